@@ -11,6 +11,7 @@
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Routine.h"
+#include "platform/core/Time.h"
 
 #include <functional>
 #include <memory>

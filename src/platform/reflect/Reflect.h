@@ -123,6 +123,7 @@ struct HandlerInfo {
 
 /// A registered component type.
 struct TypeInfo {
+    TypeInfo(std::string typeName, std::type_index t, std::type_index b) : name(std::move(typeName)), type(t), base(b) {}
     std::string name;
     std::type_index type;
     std::type_index base;  // typeid(Component) when it has no registered base
@@ -304,7 +305,7 @@ private:
 
 template <class C, class Base = Component>
 bool registerComponent(const char* name, void (*describe)(TypeBuilder<C>&)) {
-    TypeInfo info{name, typeid(C), typeid(Base), nullptr, {}, {}, {}};
+    TypeInfo info{name, typeid(C), typeid(Base)};
     if constexpr (!std::is_abstract_v<C>) info.create = [] { return std::unique_ptr<Component>(new C()); };
     TypeInfo& stored = Registry::add(std::move(info));
     TypeBuilder<C> builder(stored);
