@@ -151,6 +151,7 @@ TEST_F(Lifecycle, DestroyedComponentLeavesItsObject) {
     frame();
     EXPECT_FALSE(ref);
     EXPECT_EQ(g->getComponent<Probe>(), nullptr);
+    EXPECT_TRUE(engine.componentsOfType(typeid(Probe)).empty());
     EXPECT_EQ(only("onDestroy"), (Calls{"a.onDestroy"}));
 }
 

@@ -4,6 +4,7 @@
 #include "platform/core/Routine.h"
 
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 class GameObject;
@@ -68,4 +69,5 @@ private:
     bool started_ = false;
     bool destroying_ = false;
     int liveIndex_ = -1;    // position in the engine's list of live components
+    const std::type_info* registeredAs_ = nullptr;  // the dynamic type, which a destructor can no longer ask for
 };

@@ -136,11 +136,14 @@ void Engine::compactLive() {
 
 // ---- components --------------------------------------------------------------------------
 
-void Engine::componentAttached(Component* c) { byType_[typeid(*c)].push_back(c); }
+void Engine::componentAttached(Component* c) {
+    c->registeredAs_ = &typeid(*c);
+    byType_[*c->registeredAs_].push_back(c);
+}
 
 void Engine::unregisterComponentForDelete(Component* c) {
-    if (shuttingDown_) return;
-    auto it = byType_.find(typeid(*c));
+    if (shuttingDown_ || !c->registeredAs_) return;
+    auto it = byType_.find(*c->registeredAs_);
     if (it == byType_.end()) return;
     auto& list = it->second;
     auto pos = std::find(list.rbegin(), list.rend(), c);
