@@ -1,0 +1,158 @@
+#include "platform/render/PixelImage.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+struct Premul {
+    float r, g, b, a;
+};
+
+Premul toPremul(uint32_t p) {
+    float a = float(p >> 24) / 255.0f;
+    return {float((p >> 16) & 0xff) / 255.0f * a, float((p >> 8) & 0xff) / 255.0f * a, float(p & 0xff) / 255.0f * a, a};
+}
+
+uint32_t fromPremul(Premul c) {
+    if (c.a <= 1.0f / 512.0f) return 0;
+    float inv = 1.0f / c.a;
+    auto ch = [](float v) { return uint32_t(std::clamp(v * 255.0f + 0.5f, 0.0f, 255.0f)); };
+    return (ch(c.a) << 24) | (ch(c.r * inv) << 16) | (ch(c.g * inv) << 8) | ch(c.b * inv);
+}
+
+// One box-filtered halving; bilinear sampling alone would skip pixels when shrinking more than 2x.
+PixelImage halve(const PixelImage& src) {
+    PixelImage out(std::max(1, src.width / 2), std::max(1, src.height / 2));
+    for (int y = 0; y < out.height; ++y)
+        for (int x = 0; x < out.width; ++x) {
+            Premul sum{0, 0, 0, 0};
+            for (int dy = 0; dy < 2; ++dy)
+                for (int dx = 0; dx < 2; ++dx) {
+                    Premul p = toPremul(src.at(std::min(src.width - 1, 2 * x + dx), std::min(src.height - 1, 2 * y + dy)));
+                    sum.r += p.r, sum.g += p.g, sum.b += p.b, sum.a += p.a;
+                }
+            out.at(x, y) = fromPremul({sum.r / 4, sum.g / 4, sum.b / 4, sum.a / 4});
+        }
+    return out;
+}
+
+// Bilinear sample at source pixel coordinates (pixel centres at +0.5); outside is transparent.
+Premul sample(const PixelImage& src, float sx, float sy) {
+    float fx = sx - 0.5f, fy = sy - 0.5f;
+    int x0 = int(std::floor(fx)), y0 = int(std::floor(fy));
+    float tx = fx - float(x0), ty = fy - float(y0);
+    Premul acc{0, 0, 0, 0};
+    for (int j = 0; j < 2; ++j)
+        for (int i = 0; i < 2; ++i) {
+            int x = x0 + i, y = y0 + j;
+            if (x < 0 || y < 0 || x >= src.width || y >= src.height) continue;
+            float w = (i ? tx : 1 - tx) * (j ? ty : 1 - ty);
+            Premul p = toPremul(src.at(x, y));
+            acc.r += p.r * w, acc.g += p.g * w, acc.b += p.b * w, acc.a += p.a * w;
+        }
+    return acc;
+}
+
+}  // namespace
+
+namespace PixelOps {
+
+PixelImage transform(const PixelImage& srcIn, const PixelTransform& t) {
+    if (srcIn.empty() || t.width <= 0 || t.height <= 0) return {};
+    const PixelImage* src = &srcIn;
+    PixelImage shrunk;
+    glm::vec2 uvSize = t.uvMax - t.uvMin;
+    // Halve while the drawn part is under half its source size on both axes.
+    while (float(src->width) * uvSize.x > 2.0f * float(t.width) && float(src->height) * uvSize.y > 2.0f * float(t.height) &&
+           src->width > 1 && src->height > 1) {
+        shrunk = halve(*src);
+        src = &shrunk;
+    }
+    float w = float(t.width), h = float(t.height);
+    float rad = t.angle * 3.14159265358979f / 180.0f;
+    float c = std::cos(rad), s = std::sin(rad);
+    if (std::fabs(s) < 1e-6f) s = 0;
+    if (std::fabs(c) < 1e-6f) c = 0;
+    int outW = std::max(1, int(std::ceil(std::fabs(w * c) + std::fabs(h * s) - 1e-3f)));
+    int outH = std::max(1, int(std::ceil(std::fabs(w * s) + std::fabs(h * c) - 1e-3f)));
+    PixelImage out(outW, outH);
+    float sw = float(src->width), sh = float(src->height);
+    float tr = t.tint.r, tg = t.tint.g, tb = t.tint.b, ta = t.tint.a;
+    for (int y = 0; y < outH; ++y) {
+        for (int x = 0; x < outW; ++x) {
+            // Screen y points down, so a clockwise turn on screen is the usual rotation matrix here.
+            float px = float(x) + 0.5f - float(outW) / 2, py = float(y) + 0.5f - float(outH) / 2;
+            float ux = c * px + s * py, uy = -s * px + c * py;  // inverse rotation
+            float u = ux / w + 0.5f, v = uy / h + 0.5f;
+            if (u < 0 || u > 1 || v < 0 || v > 1) continue;
+            if (t.flipX) u = 1 - u;
+            if (t.flipY) v = 1 - v;
+            float su = (t.uvMin.x + u * uvSize.x) * sw, sv = (t.uvMin.y + v * uvSize.y) * sh;
+            Premul p = sample(*src, su, sv);
+            p.r *= tr * ta, p.g *= tg * ta, p.b *= tb * ta, p.a *= ta;
+            out.at(x, y) = fromPremul(p);
+        }
+    }
+    return out;
+}
+
+PixelImage slice(const PixelImage& src, glm::vec4 border, int width, int height, float borderScale) {
+    if (src.empty() || width <= 0 || height <= 0) return {};
+    // Source columns/rows: [0,l) [l, W-r) [W-r, W); destination the same with scaled borders,
+    // shrunk together when the destination is smaller than both borders.
+    float sl = border.x, sb = border.y, sr = border.z, st = border.w;
+    float dl = sl * borderScale, dr = sr * borderScale, dt = st * borderScale, db = sb * borderScale;
+    float fitX = dl + dr > float(width) ? float(width) / (dl + dr) : 1.0f;
+    float fitY = dt + db > float(height) ? float(height) / (dt + db) : 1.0f;
+    dl *= fitX, dr *= fitX, dt *= fitY, db *= fitY;
+    auto mapAxis = [](float d, float dstSize, float srcSize, float a, float b, float da, float db2) {
+        // d: destination coordinate; a, b: source borders; da, db2: destination borders.
+        if (d < da) return da > 0 ? d / da * a : 0.0f;
+        if (d >= dstSize - db2) return db2 > 0 ? srcSize - b + (d - (dstSize - db2)) / db2 * b : srcSize;
+        float mid = dstSize - da - db2;
+        return a + (mid > 0 ? (d - da) / mid : 0.0f) * (srcSize - a - b);
+    };
+    PixelImage out(width, height);
+    for (int y = 0; y < height; ++y) {
+        float sy = mapAxis(float(y) + 0.5f, float(height), float(src.height), st, sb, dt, db);
+        for (int x = 0; x < width; ++x) {
+            float sx = mapAxis(float(x) + 0.5f, float(width), float(src.width), sl, sr, dl, dr);
+            // Clamp inside so that edges do not fade into the transparent outside.
+            sx = std::clamp(sx, 0.5f, float(src.width) - 0.5f);
+            float syc = std::clamp(sy, 0.5f, float(src.height) - 0.5f);
+            out.at(x, y) = fromPremul(sample(src, sx, syc));
+        }
+    }
+    return out;
+}
+
+void radialMask(PixelImage& image, float amount, int origin, bool clockwise) {
+    amount = std::clamp(amount, 0.0f, 1.0f);
+    if (amount >= 1.0f) return;
+    // Angle of the origin direction, measured clockwise on screen from "up".
+    float start = 180.0f;  // bottom
+    if (origin == 1) start = 90.0f;
+    else if (origin == 2) start = 0.0f;
+    else if (origin == 3) start = 270.0f;
+    float cx = float(image.width) / 2, cy = float(image.height) / 2;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            float dx = float(x) + 0.5f - cx, dy = float(y) + 0.5f - cy;
+            float a = std::atan2(dx, -dy) * 180.0f / 3.14159265358979f;  // clockwise from up
+            float rel = clockwise ? a - start : start - a;
+            rel = std::fmod(rel + 720.0f, 360.0f);
+            if (rel > amount * 360.0f) image.at(x, y) = 0;
+        }
+}
+
+void tint(PixelImage& image, Color t) {
+    if (t == Color::white()) return;
+    for (uint32_t& p : image.pixels) {
+        Premul c = toPremul(p);
+        c.r *= t.r * t.a, c.g *= t.g * t.a, c.b *= t.b * t.a, c.a *= t.a;
+        p = fromPremul(c);
+    }
+}
+
+}  // namespace PixelOps
