@@ -20,7 +20,7 @@ struct RegistryState {
         AssetLoaders::LoadFn load;
     };
     std::unordered_map<std::type_index, Loader> loaders;
-    std::mutex assetMutex;
+    std::recursive_mutex assetMutex;  // recursive: a loader may load the assets it refers to
     std::map<std::pair<std::type_index, std::string>, std::weak_ptr<void>> assetCache;
 };
 

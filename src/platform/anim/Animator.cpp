@@ -1,0 +1,454 @@
+#include "platform/anim/Animator.h"
+
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+REFLECT_ENUM(AnimatorUpdateMode, {{"Normal", 0}, {"UnscaledTime", 1}});
+
+REFLECT_COMPONENT(Animator) {
+    t.field("controller", &Animator::controller);
+    t.field("speed", &Animator::speed);
+    t.field("updateMode", &Animator::updateMode);
+    // The current state by name: lets scene files start a state, clones keep theirs, checks read it.
+    t.property<std::string>(
+        "state", [](const Animator& a) { return a.currentState(); },
+        [](Animator& a, const std::string& s) {
+            if (!s.empty()) a.play(s);
+        });
+}
+
+namespace {
+constexpr int maxCyclesPerFrame = 64;  // events of a tiny looping clip in a long frame stop here
+
+// Reads and writes one reflected field of a component, member or property alike.
+template <class T>
+T readField(Component* c, const FieldInfo* f) {
+    T v{};
+    if (f->isProperty()) f->get(static_cast<const void*>(c), &v);
+    else v = *static_cast<T*>(f->address(static_cast<void*>(c)));
+    return v;
+}
+template <class T>
+void writeField(Component* c, const FieldInfo* f, const T& v) {
+    if (f->isProperty()) f->set(static_cast<void*>(c), &v);
+    else *static_cast<T*>(f->address(static_cast<void*>(c))) = v;
+}
+
+glm::vec4 readNumeric(Component* c, const FieldInfo* f) {
+    switch (f->type->kind) {
+        case Kind::Float: return {readField<float>(c, f), 0, 0, 0};
+        case Kind::Double: return {static_cast<float>(readField<double>(c, f)), 0, 0, 0};
+        case Kind::Vec2: return glm::vec4(readField<glm::vec2>(c, f), 0, 0);
+        case Kind::Vec3: return glm::vec4(readField<glm::vec3>(c, f), 0);
+        case Kind::Vec4: return readField<glm::vec4>(c, f);
+        case Kind::Color: {
+            Color k = readField<Color>(c, f);
+            return {k.r, k.g, k.b, k.a};
+        }
+        default: return glm::vec4(0);
+    }
+}
+
+void writeValue(Component* c, const FieldInfo* f, const AnimTrack& track, glm::vec4 v) {
+    switch (f->type->kind) {
+        case Kind::Float: writeField<float>(c, f, v.x); break;
+        case Kind::Double: writeField<double>(c, f, v.x); break;
+        case Kind::Int: writeField<int>(c, f, static_cast<int>(std::lround(v.x))); break;
+        case Kind::Int64: writeField<long long>(c, f, std::llround(v.x)); break;
+        case Kind::Bool: writeField<bool>(c, f, v.x != 0); break;
+        case Kind::Vec2: writeField<glm::vec2>(c, f, glm::vec2(v)); break;
+        case Kind::Vec3: writeField<glm::vec3>(c, f, glm::vec3(v)); break;
+        case Kind::Vec4: writeField<glm::vec4>(c, f, v); break;
+        case Kind::Color: writeField<Color>(c, f, Color{v.r, v.g, v.b, v.a}); break;
+        case Kind::Enum: {
+            int value = static_cast<int>(std::lround(v.x));
+            if (!f->isProperty()) {
+                f->type->setEnum(f->address(static_cast<void*>(c)), value);
+            } else {
+                std::unique_ptr<void, void (*)(void*)> tmp(f->type->create(), f->type->destroy);
+                f->type->setEnum(tmp.get(), value);
+                f->set(static_cast<void*>(c), tmp.get());
+            }
+            break;
+        }
+        case Kind::Asset:
+        case Kind::String: {
+            const void* value = track.opaque[static_cast<size_t>(v.x)].get();
+            if (f->isProperty()) f->set(static_cast<void*>(c), value);
+            else f->type->copy(f->address(static_cast<void*>(c)), value);
+            break;
+        }
+        default: break;
+    }
+}
+
+bool isKindOf(const TypeInfo* type, const std::string& name) {
+    for (; type; type = type->baseType())
+        if (type->name == name) return true;
+    return false;
+}
+}  // namespace
+
+Animator::~Animator() = default;
+
+int Animator::stringToHash(const std::string& name) {
+    uint32_t h = 2166136261u;
+    for (unsigned char c : name) {
+        h ^= c;
+        h *= 16777619u;
+    }
+    return static_cast<int>(h);
+}
+
+// ---- state -------------------------------------------------------------------------------
+
+bool Animator::prepare() {
+    if (bound_ == controller.ptr) return bound_ != nullptr;
+    // A new controller (or the first): its defaults and its default state, from the start.
+    bound_ = controller.ptr;
+    bindings_.clear();
+    values_.clear();
+    state_ = -1;
+    time_ = 0;
+    blendTime_ = blendDuration_ = 0;
+    if (!bound_) return false;
+    for (const AnimParam& p : bound_->parameters) values_.push_back({p.defaultFloat, p.defaultInt, p.defaultBool});
+    enter(bound_->defaultState, 0, 0);
+    return true;
+}
+
+void Animator::enter(int state, float normalizedTime, float blend) {
+    state_ = state;
+    time_ = normalizedTime * bound_->states[static_cast<size_t>(state)].cycle();
+    blendTime_ = 0;
+    blendDuration_ = blend;
+    ++enterSerial_;
+    bind();
+}
+
+void Animator::bind() {
+    bindings_.clear();
+    const AnimState& st = bound_->states[static_cast<size_t>(state_)];
+    if (!st.clip || !gameObject()) return;
+    Transform& root = gameObject()->transform();
+    for (const AnimTrack& track : st.clip->tracks) {
+        Transform* t = track.path.empty() ? &root : root.find(track.path);
+        if (!t) {
+            warnOnce("path:" + st.clip->source + ":" + track.path,
+                     cat("anim: ", describe(), ": clip ", st.clip->source, ": no object at \"", track.path, "\""));
+            continue;
+        }
+        Binding b;
+        b.track = &track;
+        b.object = t->gameObject();
+        switch (track.target) {
+            case TrackTarget::Position: b.from = glm::vec4(t->localPosition, 0); break;
+            case TrackTarget::Rotation: b.from.x = t->localAngleZ(); break;
+            case TrackTarget::Scale: b.from = glm::vec4(t->localScale, 0); break;
+            case TrackTarget::Active: break;
+            case TrackTarget::Enabled:
+            case TrackTarget::Field: {
+                Component* found = nullptr;
+                for (auto& c : t->gameObject()->components())
+                    if (isKindOf(c->type(), track.componentType)) {
+                        found = c.get();
+                        break;
+                    }
+                if (!found) {
+                    warnOnce("comp:" + st.clip->source + ":" + track.path + ":" + track.componentType,
+                             cat("anim: ", describe(), ": clip ", st.clip->source, ": no ", track.componentType,
+                                 " on \"", track.path, "\""));
+                    continue;
+                }
+                b.component = found;
+                if (track.target == TrackTarget::Field) {
+                    b.field = found->type()->field(track.fieldName);
+                    if (!b.field || static_cast<int>(b.field->type->kind) != track.kind) continue;
+                    if (track.continuous()) b.from = readNumeric(found, b.field);
+                }
+                break;
+            }
+        }
+        bindings_.push_back(b);
+    }
+}
+
+float Animator::clipTime() const {
+    const AnimState& st = bound_->states[static_cast<size_t>(state_)];
+    float length = st.clip ? st.clip->length : 0;
+    if (length <= 0) return 0;
+    return st.loop ? std::fmod(time_, length) : std::min(time_, length);
+}
+
+void Animator::apply() {
+    if (bindings_.empty()) return;
+    float weight = blendDuration_ > 0 ? std::min(1.0f, blendTime_ / blendDuration_) : 1.0f;
+    float t = clipTime();
+    for (Binding& b : bindings_) {
+        const AnimTrack& track = *b.track;
+        glm::vec4 v = track.sample(t);
+        GameObject* object = b.object.get();
+        if (!object) continue;
+        if (track.continuous() && weight < 1) {
+            glm::vec4 from = b.from;
+            if (track.target == TrackTarget::Rotation) {  // the short way round
+                while (from.x - v.x > 180) from.x -= 360;
+                while (v.x - from.x > 180) from.x += 360;
+            }
+            v = from + (v - from) * weight;
+        }
+        Transform& tr = object->transform();
+        switch (track.target) {
+            case TrackTarget::Position:
+                for (int i = 0; i < track.dims; ++i) tr.localPosition[i] = v[i];
+                break;
+            case TrackTarget::Rotation: tr.setLocalAngleZ(v.x); break;
+            case TrackTarget::Scale:
+                for (int i = 0; i < track.dims; ++i) tr.localScale[i] = v[i];
+                break;
+            case TrackTarget::Active:
+                if (object->activeSelf() != (v.x != 0)) object->setActive(v.x != 0);
+                break;
+            case TrackTarget::Enabled:
+                if (Component* c = b.component.get(); c && c->enabled() != (v.x != 0)) c->setEnabled(v.x != 0);
+                break;
+            case TrackTarget::Field: {
+                Component* c = b.component.get();
+                if (!c) break;
+                Kind k = static_cast<Kind>(track.kind);
+                if (k == Kind::Asset || k == Kind::String) {
+                    size_t key = track.keyAt(t);
+                    if (key == b.lastKey) break;
+                    b.lastKey = key;
+                }
+                writeValue(c, b.field, track, v);
+                break;
+            }
+        }
+    }
+}
+
+void Animator::fireEvents(float from, float to) {
+    const AnimState& st = bound_->states[static_cast<size_t>(state_)];
+    if (!st.clip || st.clip->events.empty() || !(to > from)) return;
+    const AnimationClip& clip = *st.clip;
+    uint64_t serial = enterSerial_;
+    auto fire = [&](const AnimEvent& e) {
+        // Every component of the object that has the handler hears it, as a message would.
+        std::vector<Ref<Component>> receivers;
+        for (auto& c : gameObject()->components())
+            if (c->type() && c->type()->handler(e.handler)) receivers.emplace_back(c.get());
+        if (receivers.empty())
+            warnOnce("event:" + clip.source + ":" + e.handler,
+                     cat("anim: ", describe(), ": clip ", clip.source, ": event at ", e.time, " s: no component has handler \"",
+                         e.handler, "\""));
+        for (auto& r : receivers)
+            if (Component* c = r.get()) c->type()->handler(e.handler)->call(*c, e.intArg);
+    };
+    bool looping = st.loop && clip.length > 0;
+    if (!looping) {
+        for (const AnimEvent& e : clip.events) {
+            if (e.time < from || e.time >= to) continue;
+            fire(e);
+            if (serial != enterSerial_ || !isActiveAndEnabled() || bound_ != controller.ptr) return;
+        }
+        return;
+    }
+    // Cycle by cycle, so that events come in time order. Starting one cycle early catches an
+    // event at a cycle's very end (time == length) that falls just after the next cycle began.
+    float last = clip.events.back().time;
+    long firstCycle = std::max(0L, static_cast<long>(std::floor((from - last) / clip.length)));
+    long lastCycle = std::min(static_cast<long>(std::floor(to / clip.length)), firstCycle + maxCyclesPerFrame);
+    for (long k = firstCycle; k <= lastCycle; ++k)
+        for (const AnimEvent& e : clip.events) {
+            float at = static_cast<float>(k) * clip.length + e.time;
+            if (at < from || at >= to) continue;
+            fire(e);
+            // A handler that switched state, or switched this animator off, ends this clip's events.
+            if (serial != enterSerial_ || !isActiveAndEnabled() || bound_ != controller.ptr) return;
+        }
+}
+
+bool Animator::conditionsHold(const AnimTransition& t) const {
+    for (const AnimCondition& c : t.conditions) {
+        const Value& v = values_[static_cast<size_t>(c.param)];
+        AnimParamType type = bound_->parameters[static_cast<size_t>(c.param)].type;
+        float number = type == AnimParamType::Int ? static_cast<float>(v.i) : v.f;
+        bool holds = false;
+        switch (c.op) {
+            case AnimCondOp::If: holds = v.b; break;
+            case AnimCondOp::IfNot: holds = !v.b; break;
+            case AnimCondOp::Greater: holds = number > c.threshold; break;
+            case AnimCondOp::Less: holds = number < c.threshold; break;
+            case AnimCondOp::Equals: holds = v.i == static_cast<int>(c.threshold); break;
+            case AnimCondOp::NotEqual: holds = v.i != static_cast<int>(c.threshold); break;
+        }
+        if (!holds) return false;
+    }
+    return true;
+}
+
+const AnimTransition* Animator::pickTransition(float fromNorm, float toNorm) const {
+    const AnimState& st = bound_->states[static_cast<size_t>(state_)];
+    auto exitReached = [&](const AnimTransition& t) {
+        if (!t.hasExitTime) return true;
+        // A looping state leaves only in the frame that crosses the exit time (each cycle when
+        // it is under 1); a state that plays once may leave any time after reaching it.
+        if (!st.loop) return toNorm >= t.exitTime;
+        float at = t.exitTime;
+        if (t.exitTime < 1) at += std::max(0.0f, std::ceil(fromNorm - t.exitTime));
+        return at >= fromNorm && at < toNorm;
+    };
+    for (const AnimTransition& t : bound_->anyState) {
+        if (t.to == state_ && !t.canTransitionToSelf) continue;
+        if (exitReached(t) && conditionsHold(t)) return &t;
+    }
+    for (const AnimTransition& t : st.transitions)
+        if (exitReached(t) && conditionsHold(t)) return &t;
+    return nullptr;
+}
+
+void Animator::evaluate(float dt) {
+    if (!prepare()) return;
+    const AnimState& st = bound_->states[static_cast<size_t>(state_)];
+    float rate = speed * st.speed * (st.speedParam >= 0 ? values_[static_cast<size_t>(st.speedParam)].f : 1.0f);
+    rate = std::max(0.0f, rate);
+    float from = time_;
+    time_ += dt * rate;
+    blendTime_ += dt * std::max(0.0f, speed);
+    uint64_t serial = enterSerial_;
+    fireEvents(from, time_);
+    if (bound_ != controller.ptr) return;  // a handler swapped the controller; the next frame starts it
+    if (serial == enterSerial_) {
+        float cycle = st.cycle();
+        if (const AnimTransition* t = pickTransition(from / cycle, time_ / cycle)) {
+            for (const AnimCondition& c : t->conditions)
+                if (bound_->parameters[static_cast<size_t>(c.param)].type == AnimParamType::Trigger)
+                    values_[static_cast<size_t>(c.param)].b = false;
+            enter(t->to, t->offset, t->duration);
+        }
+    }
+    apply();
+}
+
+// ---- operations --------------------------------------------------------------------------
+
+int Animator::stateIndex(int hash, const std::string* name) {
+    if (!prepare()) return -1;
+    int s = bound_->findState(hash);
+    if (s < 0)
+        warnOnce(cat("state:", hash), cat("anim: ", describe(), ": no state ", name ? "\"" + *name + "\"" : cat("with hash ", hash)));
+    return s;
+}
+
+void Animator::play(const std::string& state) {
+    if (int s = stateIndex(stringToHash(state), &state); s >= 0 && s != state_) enter(s, 0, 0);
+}
+void Animator::play(int stateHash) {
+    if (int s = stateIndex(stateHash, nullptr); s >= 0 && s != state_) enter(s, 0, 0);
+}
+void Animator::play(const std::string& state, float normalizedTime) {
+    if (int s = stateIndex(stringToHash(state), &state); s >= 0) enter(s, normalizedTime, 0);
+}
+void Animator::play(int stateHash, float normalizedTime) {
+    if (int s = stateIndex(stateHash, nullptr); s >= 0) enter(s, normalizedTime, 0);
+}
+void Animator::crossFade(const std::string& state, float duration) {
+    if (int s = stateIndex(stringToHash(state), &state); s >= 0) enter(s, 0, std::max(0.0f, duration));
+}
+
+int Animator::param(int hash, AnimParamType type, const char* op, const std::string* name) const {
+    if (!const_cast<Animator*>(this)->prepare()) return -1;
+    int p = bound_->findParam(hash);
+    std::string label = name ? "\"" + *name + "\"" : cat("with hash ", hash);
+    if (p < 0) {
+        warnOnce(cat("param:", hash), cat("anim: ", describe(), ": ", op, ": no parameter ", label));
+        return -1;
+    }
+    if (bound_->parameters[static_cast<size_t>(p)].type != type) {
+        warnOnce(cat("type:", hash, op), cat("anim: ", describe(), ": ", op, ": parameter ", label, " is of another type"));
+        return -1;
+    }
+    return p;
+}
+
+void Animator::setTrigger(const std::string& name) {
+    if (int p = param(stringToHash(name), AnimParamType::Trigger, "setTrigger", &name); p >= 0) values_[static_cast<size_t>(p)].b = true;
+}
+void Animator::setTrigger(int hash) {
+    if (int p = param(hash, AnimParamType::Trigger, "setTrigger", nullptr); p >= 0) values_[static_cast<size_t>(p)].b = true;
+}
+void Animator::resetTrigger(const std::string& name) {
+    if (int p = param(stringToHash(name), AnimParamType::Trigger, "resetTrigger", &name); p >= 0) values_[static_cast<size_t>(p)].b = false;
+}
+void Animator::resetTrigger(int hash) {
+    if (int p = param(hash, AnimParamType::Trigger, "resetTrigger", nullptr); p >= 0) values_[static_cast<size_t>(p)].b = false;
+}
+void Animator::setBool(const std::string& name, bool value) {
+    if (int p = param(stringToHash(name), AnimParamType::Bool, "setBool", &name); p >= 0) values_[static_cast<size_t>(p)].b = value;
+}
+void Animator::setBool(int hash, bool value) {
+    if (int p = param(hash, AnimParamType::Bool, "setBool", nullptr); p >= 0) values_[static_cast<size_t>(p)].b = value;
+}
+void Animator::setFloat(const std::string& name, float value) {
+    if (int p = param(stringToHash(name), AnimParamType::Float, "setFloat", &name); p >= 0) values_[static_cast<size_t>(p)].f = value;
+}
+void Animator::setFloat(int hash, float value) {
+    if (int p = param(hash, AnimParamType::Float, "setFloat", nullptr); p >= 0) values_[static_cast<size_t>(p)].f = value;
+}
+void Animator::setInteger(const std::string& name, int value) {
+    if (int p = param(stringToHash(name), AnimParamType::Int, "setInteger", &name); p >= 0) values_[static_cast<size_t>(p)].i = value;
+}
+void Animator::setInteger(int hash, int value) {
+    if (int p = param(hash, AnimParamType::Int, "setInteger", nullptr); p >= 0) values_[static_cast<size_t>(p)].i = value;
+}
+bool Animator::getBool(const std::string& name) const {
+    int p = param(stringToHash(name), AnimParamType::Bool, "getBool", &name);
+    return p >= 0 && values_[static_cast<size_t>(p)].b;
+}
+float Animator::getFloat(const std::string& name) const {
+    int p = param(stringToHash(name), AnimParamType::Float, "getFloat", &name);
+    return p >= 0 ? values_[static_cast<size_t>(p)].f : 0.0f;
+}
+int Animator::getInteger(const std::string& name) const {
+    int p = param(stringToHash(name), AnimParamType::Int, "getInteger", &name);
+    return p >= 0 ? values_[static_cast<size_t>(p)].i : 0;
+}
+bool Animator::isTriggerSet(const std::string& name) const {
+    int p = param(stringToHash(name), AnimParamType::Trigger, "isTriggerSet", &name);
+    return p >= 0 && values_[static_cast<size_t>(p)].b;
+}
+bool Animator::hasParameter(const std::string& name) const {
+    return const_cast<Animator*>(this)->prepare() && bound_->findParam(stringToHash(name)) >= 0;
+}
+
+const std::string& Animator::currentState() const {
+    static const std::string none;
+    if (!const_cast<Animator*>(this)->prepare()) return none;
+    return bound_->states[static_cast<size_t>(state_)].name;
+}
+
+bool Animator::isInState(const std::string& name) const {
+    return const_cast<Animator*>(this)->prepare() && bound_->states[static_cast<size_t>(state_)].hash == stringToHash(name);
+}
+
+float Animator::normalizedTime() const {
+    if (!const_cast<Animator*>(this)->prepare()) return 0;
+    return time_ / bound_->states[static_cast<size_t>(state_)].cycle();
+}
+
+bool Animator::inTransition() const { return blendDuration_ > 0 && blendTime_ < blendDuration_; }
+
+std::string Animator::describe() const {
+    return cat("Animator on \"", gameObject() ? gameObject()->name : std::string("?"), "\" (", controller.path, ")");
+}
+
+void Animator::warnOnce(const std::string& key, const std::string& line) const {
+    if (std::find(warned_.begin(), warned_.end(), key) != warned_.end()) return;
+    warned_.push_back(key);
+    Log::error(line);
+}
