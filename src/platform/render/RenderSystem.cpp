@@ -1,5 +1,6 @@
 #include "platform/render/RenderSystem.h"
 
+#include "platform/core/FramePacing.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Modules.h"
@@ -10,12 +11,9 @@
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/TextMesh.h"
 
-#include <SDL.h>
 #include <algorithm>
 #include <glm/common.hpp>
-#include <chrono>
 #include <cmath>
-#include <thread>
 
 namespace {
 
@@ -68,6 +66,8 @@ void DrawQueue::overlay(int layer, const DrawCommand& command) {
 RenderSystem::RenderSystem(std::unique_ptr<RenderBackend> backend, bool drawEveryFrame)
     : backend_(std::move(backend)), drawEveryFrame_(drawEveryFrame) {
     presents_ = backend_->describe().rfind("window", 0) == 0;
+    // The app paces windowed frames itself unless presenting already waits for the display.
+    if (presents_) FramePacing::setVsync(backend_->vsync());
     currentSystem = this;
     glm::ivec2 size = backend_->outputSize();
     Screen::setSize(size.x, size.y);
@@ -105,17 +105,6 @@ RenderView RenderSystem::currentView() const {
 void RenderSystem::render() {
     bool keep = !exitScreenshot_.empty();
     if (presents_ || drawEveryFrame_ || keep) drawFrame(presents_);
-}
-
-void RenderSystem::endFrame() {
-    if (!presents_ || frameCapHz_ <= 0) return;
-    // Vsync usually paces us already; the cap covers renderers without it, by sleeping.
-    uint64_t freq = SDL_GetPerformanceFrequency();
-    uint64_t now = SDL_GetPerformanceCounter();
-    double elapsed = lastFrameEnd_ ? double(now - lastFrameEnd_) / double(freq) : 1.0;
-    double target = 1.0 / double(frameCapHz_);
-    if (elapsed < target) std::this_thread::sleep_for(std::chrono::duration<double>(target - elapsed));
-    lastFrameEnd_ = SDL_GetPerformanceCounter();
 }
 
 void RenderSystem::drawNow() { drawFrame(false); }

@@ -1,7 +1,7 @@
 #pragma once
 // The renderer: each frame it gathers what the scene draws (sprites, text meshes, particles,
 // canvases), sorts the world back to front (sortingOrder, then z, farther first), draws the
-// screen-space interface over it and presents. Headless, it draws only when a picture is asked
+// screen-space interface over it and presents (the app paces frames: vsync, or its own cap). Headless, it draws only when a picture is asked
 // for (a screenshot, a pixel check), so scenario runs stay fast.
 
 #include "platform/core/Engine.h"
@@ -66,7 +66,6 @@ public:
     static RenderSystem* current();
 
     void render() override;
-    void endFrame() override;
 
     /// Draws the scene as it is now without presenting; the frame is then readable.
     void drawNow();
@@ -79,8 +78,6 @@ public:
     void setExitScreenshot(const std::string& path);
     /// Headless: draw every frame (benchmarks), or only when asked.
     void setDrawEveryFrame(bool on) { drawEveryFrame_ = on; }
-    /// Windowed: sleep so frames come at most this often (0 turns the cap off).
-    void setFrameCap(float hz) { frameCapHz_ = hz; }
 
     void addSource(DrawSource* source);
     void removeSource(DrawSource* source);
@@ -95,8 +92,6 @@ private:
     std::unique_ptr<RenderBackend> backend_;
     bool drawEveryFrame_;
     bool presents_;
-    float frameCapHz_ = 60;
-    uint64_t lastFrameEnd_ = 0;
     std::string exitScreenshot_;
     PixelImage keptFrame_;
     std::vector<DrawSource*> sources_;

@@ -180,7 +180,7 @@ public:
         float angle = std::fmod(q.angle + 360.0f, 360.0f);
         bool axisAligned = std::fabs(angle) < 0.01f || std::fabs(angle - 360.0f) < 0.01f;
 
-        if (!c.sprite && axisAligned) {
+        if (!c.sprite && axisAligned && c.style == DrawStyle::Simple) {
             // A plain rectangle: the renderer fills it directly.
             SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
             SDL_SetRenderDrawColor(renderer_, channel(c.tint.r), channel(c.tint.g), channel(c.tint.b), channel(c.tint.a));

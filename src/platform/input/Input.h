@@ -1,0 +1,75 @@
+#pragma once
+// Touches, keys and the gamepad, as the game sees them during one frame. Raw input (SDL events,
+// or the scenario runner and tests) is pushed in between frames and taken in at the start of the
+// next, so a touch acts no later than the next frame. A touch that begins and ends between two
+// frames still shows as Began in one frame and Ended in the next; likewise a quick key press.
+//
+// Positions are screen pixels, origin at the top left. The mouse's left button is a touch.
+
+#include <glm/vec2.hpp>
+#include <string>
+#include <vector>
+
+enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+
+struct Touch {
+    int fingerId = 0;
+    TouchPhase phase = TouchPhase::Began;
+    glm::vec2 position{0, 0};
+    glm::vec2 deltaPosition{0, 0};  // since the last frame
+};
+
+/// The keys the game reads. Back is Escape on a keyboard and the back key on Android.
+enum class Key { Left, Right, Up, Down, Space, Back, Enter, Count };
+
+enum class GamepadButton { A, B, X, Y, Back, Start, LeftShoulder, RightShoulder, DpadUp, DpadDown, DpadLeft, DpadRight, Count };
+enum class GamepadAxis { LeftX, LeftY, RightX, RightY, Count };
+
+/// What the player used last: on-screen controls show for Touch and fade for the others.
+enum class InputDevice { None, Touch, Keyboard, Gamepad };
+
+class Input {
+public:
+    static constexpr int mouseFingerId = -1;
+
+    static int touchCount();
+    static const Touch& getTouch(int index);
+    static const std::vector<Touch>& touches();
+    /// The touch with that id this frame, or null.
+    static const Touch* findTouch(int fingerId);
+
+    /// Held now (by the keyboard, or by the gamepad control mirrored onto it).
+    static bool getKey(Key key);
+    /// Went down / up in this frame.
+    static bool getKeyDown(Key key);
+    static bool getKeyUp(Key key);
+    /// "left" "right" "up" "down" "space" "back" "enter"; false if unknown.
+    static bool keyFromName(const std::string& name, Key& key);
+
+    static bool getButton(GamepadButton button);
+    static bool getButtonDown(GamepadButton button);
+    static bool getButtonUp(GamepadButton button);
+    /// -1..1 with a dead zone applied.
+    static float getAxis(GamepadAxis axis);
+    static bool gamepadConnected();
+
+    static InputDevice lastDevice();
+
+    /// The gamepad button that also holds `key` (d-pad and left stick hold the arrows by default,
+    /// A holds Up (jump), B and Start hold Back). Pass GamepadButton::Count to unmap.
+    static void mirrorButton(GamepadButton button, Key key);
+
+    // Raw input. Phases pushed are Began, Moved, Ended or Canceled.
+    static void pushTouch(int fingerId, TouchPhase phase, glm::vec2 position);
+    static void pushKey(Key key, bool down);
+    static void pushGamepadButton(GamepadButton button, bool down);
+    static void pushGamepadAxis(GamepadAxis axis, float value);
+    static void setGamepadConnected(bool connected);
+    /// Ends every touch and releases every key (focus lost, app sent to the background).
+    static void cancelAll();
+
+    /// Takes in the raw input pushed since the last frame; the input system calls it first thing.
+    static void beginFrame();
+    /// Forgets all state (tests, a new engine).
+    static void reset();
+};
