@@ -1,1 +1,30 @@
-int main() { return 0; }
+// canopy: plays the game in a window, or headless, or under a scenario (see --help).
+
+#include "App.h"
+
+#include <SDL.h> // on Android and Windows this renames main to the entry point SDL calls
+#include <iostream>
+#include <string>
+#include <vector>
+
+int main(int argc, char* argv[]) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    AppOptions options;
+    std::string error;
+    if (!parseCommandLine(args, options, error)) {
+        std::cerr << "canopy: " << error << std::endl;
+        return 2;
+    }
+    if (options.help) {
+        std::cout << usageText();
+        return 0;
+    }
+    if (!options.config.headless && !displayAvailable()) {
+        std::cerr << "canopy: no display to open a window on (DISPLAY and WAYLAND_DISPLAY are unset); "
+                     "run with --headless to play without one"
+                  << std::endl;
+        return 1;
+    }
+    App app(std::move(options));
+    return app.run();
+}

@@ -5,6 +5,7 @@
 //   static const bool installed = registerModule("physics", 10, [](Engine& e, const AppConfig& c) { ... });
 
 #include <cstdint>
+#include <glm/vec2.hpp>
 #include <string>
 
 class Engine;
@@ -18,6 +19,7 @@ struct AppConfig {
     int windowWidth = 1280, windowHeight = 720;
     float frameSeconds = 1.0f / 60.0f;  // the fixed frame length when headless
     std::string screenshotPath;    // --screenshot FILE: written after --frames N
+    glm::vec2 gravity{0.0f, -30.0f};  // m/s², from assets/project.json
 };
 
 using ModuleInstaller = void (*)(Engine&, const AppConfig&);
