@@ -23,6 +23,9 @@ namespace {
 
 constexpr float maxFrameSeconds = 0.1f; // a stall (debugger, window drag) counts as this much at most
 constexpr double frameCap = 1.0 / 60.0; // s; the windowed frame when presenting does not wait for vsync
+// s; with vsync, still no faster than this: some drivers say they wait for vsync and do not (the
+// dummy driver, a minimised window), which would otherwise spin a core.
+constexpr double vsyncBackstop = 1.0 / 240.0;
 constexpr const char* dataMarker = ".canopy-data";
 
 volatile std::sig_atomic_t stopSignal = 0;
@@ -75,6 +78,7 @@ std::string usageText() {
            "check\n"
            "  --screenshot FILE   write the last frame as PNG (with --frames)\n"
            "  --assets DIR        the asset folder (default: " CANOPY_ASSET_DIR ")\n"
+           "  --render-audio NAME FILE  write a sound or music of assets/audio as WAV, then quit\n"
            "  --help              show this\n";
 }
 
@@ -370,10 +374,9 @@ void App::loop() {
         }
         Uint64 frameStart = SDL_GetPerformanceCounter();
         engine_->runFrame(dt);
-        if (!FramePacing::vsync()) {
-            double spent = double(SDL_GetPerformanceCounter() - frameStart) / ticks;
-            if (spent < frameCap) SDL_Delay(static_cast<Uint32>((frameCap - spent) * 1000.0));
-        }
+        double shortest = FramePacing::vsync() ? vsyncBackstop : frameCap;
+        double spent = double(SDL_GetPerformanceCounter() - frameStart) / ticks;
+        if (spent < shortest) SDL_Delay(static_cast<Uint32>((shortest - spent) * 1000.0));
         Uint64 now = SDL_GetPerformanceCounter();
         dt = std::clamp(static_cast<float>(double(now - last) / ticks), 0.0f, maxFrameSeconds);
         last = now;
