@@ -1,0 +1,146 @@
+// The scenario language's input commands: key, tap, hold and touch. They push raw input exactly
+// as the platform layer does, so hit testing, interactable flags and the frame order all apply.
+
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/ScenarioCommands.h"
+#include "platform/input/Input.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Screen.h"
+#include "platform/render/SpriteRenderer.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/UiSystem.h"
+
+#include <cmath>
+#include <map>
+
+namespace {
+
+// Touches the scenario holds, by finger id, with their screen positions.
+struct Fingers {
+    const Engine* engine = nullptr;
+    std::map<int, glm::vec2> held;
+
+    std::map<int, glm::vec2>& now() {
+        if (engine != &Engine::current()) engine = &Engine::current(), held.clear();
+        return held;
+    }
+    int take(glm::vec2 at) {
+        auto& h = now();
+        int id = 0;
+        while (h.count(id)) ++id;
+        h[id] = at;
+        return id;
+    }
+};
+Fingers fingers;
+
+bool number(const std::string& s, float& out) {
+    char* end = nullptr;
+    out = std::strtof(s.c_str(), &end);
+    return end && *end == 0 && !s.empty() && std::isfinite(out);
+}
+
+// Where a tap on this object lands: the centre of its interface rectangle, else of its sprite,
+// else its position, through the main camera.
+bool screenPointOf(GameObject* g, glm::vec2& out, std::string& why) {
+    if (auto* rt = g->getComponent<RectTransform>()) {
+        if (UiSystem* ui = UiSystem::current()) ui->layout();
+        out = rt->screenCenter();
+        return true;
+    }
+    Camera* cam = Camera::main();
+    if (!cam) {
+        why = "a world object is tapped through the main camera, and there is none";
+        return false;
+    }
+    glm::vec3 at = g->transform().position();
+    if (auto* sr = g->getComponent<SpriteRenderer>()) {
+        glm::vec2 lo, hi;
+        if (sr->worldBounds(lo, hi)) at = glm::vec3((lo + hi) * 0.5f, at.z);
+    }
+    out = cam->worldToScreenPoint(at);
+    return true;
+}
+
+GameObject* activeTarget(ScenarioContext& ctx, const char* usage) {
+    GameObject* g = ctx.object(ctx.args()[0]);
+    if (!g) return nullptr;
+    if (!g->activeInHierarchy()) {
+        ctx.fail(cat(ctx.args()[0], " is not active, so it cannot be touched (", usage, ")"));
+        return nullptr;
+    }
+    return g;
+}
+
+void touchObject(ScenarioContext& ctx, GameObject* g, int frames) {
+    glm::vec2 at;
+    std::string why;
+    if (!screenPointOf(g, at, why)) return ctx.fail(why);
+    if (at.x < 0 || at.y < 0 || at.x > float(Screen::width()) || at.y > float(Screen::height()))
+        return ctx.fail(cat(ctx.args()[0], " is off screen, at ", at.x, ", ", at.y, " px"));
+    int id = fingers.take(at);
+    Input::pushTouch(id, TouchPhase::Began, at);
+    bool running = ctx.runFrames(frames);
+    Input::pushTouch(id, TouchPhase::Ended, at);
+    fingers.now().erase(id);
+    if (running) ctx.runFrames(1);
+}
+
+[[maybe_unused]] const bool keyAdded = ScenarioCommands::add("key", [](ScenarioContext& ctx) {
+    const auto& a = ctx.args();
+    Key key;
+    if (a.size() != 2 || (a[0] != "down" && a[0] != "up" && a[0] != "press"))
+        return ctx.fail("expects: key down|up|press NAME");
+    if (!Input::keyFromName(a[1], key)) return ctx.fail(cat("no key \"", a[1], "\" (keys: left right up down back space enter)"));
+    if (a[0] == "down") return Input::pushKey(key, true);
+    if (a[0] == "up") return Input::pushKey(key, false);
+    Input::pushKey(key, true);
+    ctx.runFrames(1);
+    Input::pushKey(key, false);
+});
+
+[[maybe_unused]] const bool tapAdded = ScenarioCommands::add("tap", [](ScenarioContext& ctx) {
+    if (ctx.args().size() != 1) return ctx.fail("expects: tap PATH");
+    if (GameObject* g = activeTarget(ctx, "tap")) touchObject(ctx, g, 1);
+});
+
+[[maybe_unused]] const bool holdAdded = ScenarioCommands::add("hold", [](ScenarioContext& ctx) {
+    float seconds = 0;
+    if (ctx.args().size() != 2 || !number(ctx.args()[1], seconds) || seconds < 0) return ctx.fail("expects: hold PATH SECONDS");
+    GameObject* g = activeTarget(ctx, "hold");
+    if (!g) return;
+    int frames = std::max(1, int(std::ceil(seconds / ctx.frameSeconds() - 1e-4f)));
+    touchObject(ctx, g, frames);
+});
+
+[[maybe_unused]] const bool touchAdded = ScenarioCommands::add("touch", [](ScenarioContext& ctx) {
+    const auto& a = ctx.args();
+    float x = 0, y = 0;
+    if (a.size() != 3 || (a[0] != "down" && a[0] != "up" && a[0] != "move") || !number(a[1], x) || !number(a[2], y))
+        return ctx.fail("expects: touch down|move|up X Y (reference pixels, 1920 x 1080, top left origin)");
+    glm::vec2 at = UiSystem::referenceToScreen({x, y});
+    if (a[0] == "down") {
+        Input::pushTouch(fingers.take(at), TouchPhase::Began, at);
+        return;
+    }
+    // Move and up act on the held touch nearest to the point.
+    auto& held = fingers.now();
+    if (held.empty()) return ctx.fail(cat("touch ", a[0], ": no touch is down"));
+    int best = held.begin()->first;
+    float bestDistance = 1e30f;
+    for (auto& [id, p] : held) {
+        float d = (p.x - at.x) * (p.x - at.x) + (p.y - at.y) * (p.y - at.y);
+        if (d < bestDistance) best = id, bestDistance = d;
+    }
+    if (held[best] != at) Input::pushTouch(best, TouchPhase::Moved, at);
+    if (a[0] == "up") {
+        Input::pushTouch(best, TouchPhase::Ended, at);
+        held.erase(best);
+    } else {
+        held[best] = at;
+    }
+});
+
+}  // namespace
