@@ -101,6 +101,21 @@ GameObject* Engine::instantiateImpl(const GameObject* original, Transform* paren
         Log::error("instantiate: the original is none");
         return nullptr;
     }
+    Scene* target = parent ? parent->gameObject()->scene() : activeScene_;
+    if (!target || target->holdsTemplates()) target = activeScene_;
+    GameObject* root = cloneInto(original, *target, parent);
+    // Placed before waking, so awake and onEnable see the final position.
+    if (position) root->transform().setPosition(*position);
+    if (rotation) root->transform().setRotation(*rotation);
+    awakeAndEnable(root);
+    return root;
+}
+
+GameObject* Engine::cloneInto(const GameObject* original, Scene& scene, Transform* parent) {
+    if (!original) {
+        Log::error("instantiate: the original is none");
+        return nullptr;
+    }
     Remap remap;
     std::vector<Pair> pairs;
     std::vector<std::unique_ptr<GameObject>> made;
@@ -132,19 +147,12 @@ GameObject* Engine::instantiateImpl(const GameObject* original, Transform* paren
     }
     for (auto& [src, copy] : objects) copy->activeSelf_ = src->activeSelf();
 
-    Scene* target = parent ? parent->gameObject()->scene() : activeScene_;
-    if (!target || target->holdsTemplates()) target = activeScene_;
-    for (auto& m : made) target->adopt(std::move(m));
+    for (auto& m : made) scene.adopt(std::move(m));
     if (parent) {
         root->transform().parent_ = parent;
         parent->children_.push_back(&root->transform());
     } else {
-        target->addRoot(root);
+        scene.addRoot(root);
     }
-    // Placed before waking, so awake and onEnable see the final position.
-    if (position) root->transform().setPosition(*position);
-    if (rotation) root->transform().setRotation(*rotation);
-    awakeAndEnable(root);
     return root;
 }
-

@@ -80,6 +80,9 @@ public:
     GameObject* instantiate(const GameObject* original, Transform* parent = nullptr);
     GameObject* instantiate(const GameObject* original, glm::vec3 position, glm::quat rotation,
                             Transform* parent = nullptr);
+    /// Clones like instantiate into `scene` (under `parent`, kept local) without waking the copy;
+    /// the caller runs awakeAndEnable on it. Data-file loading builds prefab copies this way.
+    GameObject* cloneInto(const GameObject* original, Scene& scene, Transform* parent = nullptr);
     /// Keeps a root object (and its subtree) across scene loads.
     void dontDestroyOnLoad(GameObject* object);
 
