@@ -1,11 +1,12 @@
 // Loading a scene file: parse, build and wake 2,000 objects with typical components (a few
 // fields each, some references), from the text the scene writer produces.
 
+#include "platform/reflect/SceneIO.h"
+
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/reflect/Reflect.h"
-#include "platform/reflect/SceneIO.h"
 
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -16,7 +17,7 @@ enum class BenchState { Idle, Patrol, Chase };
 
 class BenchMover : public Component {
 public:
-    float speed = 2;  // units per second
+    float speed = 2; // units per second
     glm::vec2 direction{1, 0};
     BenchState state = BenchState::Idle;
     Ref<GameObject> target;
@@ -46,7 +47,7 @@ REFLECT_COMPONENT(BenchHealth) {
     t.field("allies", &BenchHealth::allies);
 }
 
-constexpr int groups = 200, perGroup = 9;  // 200 roots + 1,800 children = 2,000 objects
+constexpr int groups = 200, perGroup = 9; // 200 roots + 1,800 children = 2,000 objects
 
 /// The benchmark scene as the writer puts it out.
 std::string makeSceneText(Engine& engine) {
@@ -76,8 +77,11 @@ std::string makeSceneText(Engine& engine) {
     for (int g = 0; g < groups; ++g)
         for (int i = 0; i < perGroup; ++i) {
             GameObject* item = roots[size_t(g)]->transform().getChild(i)->gameObject();
-            item->getComponent<BenchMover>()->target = roots[size_t((g + 1) % groups)]->transform().getChild(i)->gameObject();
-            if (i % 3 == 0) item->getComponent<BenchHealth>()->allies = {roots[size_t(g)], roots[size_t((g + 7) % groups)]};
+            item->getComponent<BenchMover>()->target =
+                roots[size_t((g + 1) % groups)]->transform().getChild(i)->gameObject();
+            if (i % 3 == 0)
+                item->getComponent<BenchHealth>()->allies = {roots[size_t(g)],
+                                                             roots[size_t((g + 7) % groups)]};
         }
     std::string text = SceneIO::write(std::vector<const GameObject*>(roots.begin(), roots.end()));
     engine.replaceActiveScene(std::make_unique<Scene>("Empty", -1));
@@ -91,7 +95,9 @@ void LoadSceneFile(benchmark::State& state) {
     size_t objects = 0;
     using Clock = std::chrono::steady_clock;
     double parseMs = 0, buildMs = 0, wakeMs = 0;
-    auto ms = [](Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); };
+    auto ms = [](Clock::time_point a, Clock::time_point b) {
+        return std::chrono::duration<double, std::milli>(b - a).count();
+    };
     for (auto _ : state) {
         auto t0 = Clock::now();
         std::string error;
@@ -99,7 +105,8 @@ void LoadSceneFile(benchmark::State& state) {
         auto t1 = Clock::now();
         std::vector<GameObject*> roots = SceneIO::build(*parsed, engine.activeScene());
         auto t2 = Clock::now();
-        for (GameObject* r : roots) engine.awakeAndEnable(r);
+        for (GameObject* r : roots)
+            engine.awakeAndEnable(r);
         parsed.reset();
         auto t3 = Clock::now();
         parseMs += ms(t0, t1);
@@ -132,4 +139,4 @@ void ParseSceneFile(benchmark::State& state) {
 }
 BENCHMARK(ParseSceneFile)->Unit(benchmark::kMillisecond)->Repetitions(15)->ReportAggregatesOnly(true);
 
-}  // namespace
+} // namespace

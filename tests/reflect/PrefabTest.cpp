@@ -71,11 +71,11 @@ TEST_F(Prefabs, AnInactivePrefabSwitchedOnWakesOnlyWithTheRest) {
 
 TEST_F(Prefabs, APrefabThatIncludesItselfIsCut) {
     auto roots = load(R"({"objects": [ { "prefab": "Loops/Self" }, { "name": "Fine" } ]})");
-    EXPECT_EQ(errors(), std::vector<std::string>{
-        "Resources/Loops/Self.json: /objects/0/children/0/prefab: prefab \"Loops/Self\" includes itself; object skipped"});
+    EXPECT_EQ(errors(), std::vector<std::string>{"Resources/Loops/Self.json: /objects/0/children/0/prefab: "
+                                                 "prefab \"Loops/Self\" includes itself; object skipped"});
     ASSERT_EQ(roots.size(), 2u);
     EXPECT_EQ(roots[0]->name, "Self");
     EXPECT_EQ(roots[1]->name, "Fine");
 }
 
-}  // namespace
+} // namespace

@@ -29,7 +29,9 @@ const char* everyKind = R"({
   ]
 })";
 
-bool near(glm::quat a, glm::quat b) { return std::abs(glm::dot(a, b)) > 1 - 1e-6f; }
+bool near(glm::quat a, glm::quat b) {
+    return std::abs(glm::dot(a, b)) > 1 - 1e-6f;
+}
 
 TEST_F(Read, EveryValueKindAndObjectKey) {
     auto roots = load(everyKind);
@@ -114,8 +116,10 @@ TEST_F(Read, ReferencesByPathIndexNameAndComponentType) {
     auto samples = roots[1]->getComponents<Sample>();
     ASSERT_EQ(samples.size(), 2u);
     std::vector<GameObject*> got;
-    for (auto& r : samples[0]->targets) got.push_back(r.get());
-    EXPECT_EQ(got, (std::vector<GameObject*>{child(b, 2), child(b, 0), child(b, 1), child(b, 1), b, roots[1]}))
+    for (auto& r : samples[0]->targets)
+        got.push_back(r.get());
+    EXPECT_EQ(got,
+              (std::vector<GameObject*>{child(b, 2), child(b, 0), child(b, 1), child(b, 1), b, roots[1]}))
         << "names take the first match; //D finds the nested D before the root D (depth-first)";
     auto markers = roots[2]->getComponents<Marker>();
     EXPECT_EQ(samples[0]->marker.get(), markers[1]) << ":Type picks that type";
@@ -137,8 +141,9 @@ TEST_F(Read, ReferencesAreInPlaceBeforeAnyAwake) {
 
 TEST_F(Read, BuildDoesNotWakeAndAddsRootsInFileOrder) {
     std::string error;
-    auto parsed = SceneIO::parseText(R"({"objects": [ {"name": "X", "components": [{"type": "AwakeProbe"}]}, {"name": "Y"} ]})",
-                                     "t.json", error);
+    auto parsed = SceneIO::parseText(
+        R"({"objects": [ {"name": "X", "components": [{"type": "AwakeProbe"}]}, {"name": "Y"} ]})", "t.json",
+        error);
     ASSERT_TRUE(parsed) << error;
     GameObject* before = engine.createObject("Before");
     auto roots = SceneIO::build(*parsed, engine.activeScene());
@@ -147,9 +152,10 @@ TEST_F(Read, BuildDoesNotWakeAndAddsRootsInFileOrder) {
     EXPECT_FALSE(roots[0]->activeInHierarchy());
     EXPECT_EQ(engine.activeScene().roots(), (std::vector<GameObject*>{before, roots[0], roots[1]}));
     EXPECT_EQ(roots[0]->scene(), &engine.activeScene());
-    for (GameObject* r : roots) engine.awakeAndEnable(r);
+    for (GameObject* r : roots)
+        engine.awakeAndEnable(r);
     EXPECT_EQ(roots[0]->getComponent<AwakeProbe>()->awakes, 1);
     EXPECT_EQ(engine.find("Y"), roots[1]);
 }
 
-}  // namespace
+} // namespace

@@ -95,8 +95,8 @@ TEST_F(RoundTrip, ReferencesLeavingTheWrittenObjectsBecomeNull) {
     std::string text = SceneIO::write({roots[0]});
     EXPECT_NE(text.find(R"("target": null)"), std::string::npos) << text;
     EXPECT_NE(text.find(R"("targets": ["/Inside", null])"), std::string::npos) << text;
-    EXPECT_TRUE(Log::containsSinceMark(
-        "info: scene writer: Inside.Sample.target refers to \"Outside\" outside the written objects; written as null"));
+    EXPECT_TRUE(Log::containsSinceMark("info: scene writer: Inside.Sample.target refers to \"Outside\" "
+                                       "outside the written objects; written as null"));
     EXPECT_TRUE(Log::containsSinceMark("info: scene writer: Inside.Sample.targets[1] refers to \"Outside\""));
 }
 
@@ -117,4 +117,4 @@ TEST_F(RoundTrip, WriteFileThenParseFile) {
     std::remove(path.c_str());
 }
 
-}  // namespace
+} // namespace

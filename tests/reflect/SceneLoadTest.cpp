@@ -7,7 +7,8 @@ namespace {
 
 struct SceneLoad : SceneIOTest {
     SceneLoad() {
-        engine.scenes().setBuildList({"scenes/First.json", "scenes/Second.json", "scenes/Broken.json", "scenes/Missing.json"});
+        engine.scenes().setBuildList(
+            {"scenes/First.json", "scenes/Second.json", "scenes/Broken.json", "scenes/Missing.json"});
     }
 };
 
@@ -33,9 +34,11 @@ TEST_F(SceneLoad, AFailedLoadKeepsTheOldScene) {
     EXPECT_FALSE(engine.scenes().loadSceneNow(3));
     EXPECT_EQ(engine.activeScene().name(), "First");
     EXPECT_NE(engine.find("Player"), nullptr);
-    EXPECT_EQ(errors(), (std::vector<std::string>{
-        "scenes: cannot load scene 2: scenes/Broken.json: line 3, column 24: syntax error while parsing object - unexpected ']'; expected '}'",
-        "scenes: cannot load scene 3: scenes/Missing.json: cannot open the file (No such file or directory)"}));
+    EXPECT_EQ(errors(),
+              (std::vector<std::string>{"scenes: cannot load scene 2: scenes/Broken.json: line 3, column 24: "
+                                        "syntax error while parsing object - unexpected ']'; expected '}'",
+                                        "scenes: cannot load scene 3: scenes/Missing.json: cannot open the "
+                                        "file (No such file or directory)"}));
 }
 
 TEST_F(SceneLoad, AsyncLoadWaitsAtTheGateThenActivates) {
@@ -47,7 +50,8 @@ TEST_F(SceneLoad, AsyncLoadWaitsAtTheGateThenActivates) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     EXPECT_FLOAT_EQ(op->progress(), 0.9f);
-    for (int i = 0; i < 5; ++i) engine.runFrame(1 / 60.f);
+    for (int i = 0; i < 5; ++i)
+        engine.runFrame(1 / 60.f);
     EXPECT_FALSE(op->isDone());
     EXPECT_FLOAT_EQ(op->progress(), 0.9f);
     EXPECT_EQ(engine.activeScene().name(), "First") << "held at the gate";
@@ -79,4 +83,4 @@ TEST_F(SceneLoad, AFailedAsyncLoadKeepsTheOldScene) {
     EXPECT_TRUE(Log::containsSinceMark("scenes: cannot load scene 2: scenes/Broken.json: line 3, column 24"));
 }
 
-}  // namespace
+} // namespace

@@ -8,9 +8,13 @@ REFLECT_STRUCT(Waypoint) {
     t.field("look", &Waypoint::look);
 }
 
-REFLECT_COMPONENT(Marker) { t.field("id", &Marker::id); }
+REFLECT_COMPONENT(Marker) {
+    t.field("id", &Marker::id);
+}
 
-REFLECT_COMPONENT_BASE(SpecialMarker, Marker) { t.field("note", &SpecialMarker::note); }
+REFLECT_COMPONENT_BASE(SpecialMarker, Marker) {
+    t.field("note", &SpecialMarker::note);
+}
 
 REFLECT_COMPONENT(Sample) {
     t.field("flag", &Sample::flag);
@@ -32,11 +36,15 @@ REFLECT_COMPONENT(Sample) {
     t.field("targets", &Sample::targets);
     t.field("home", &Sample::home);
     t.field("route", &Sample::route);
-    t.property<int>("doubled", [](const Sample& s) { return s.hidden * 2; }, [](Sample& s, const int& v) { s.hidden = v / 2; });
+    t.property<int>(
+        "doubled", [](const Sample& s) { return s.hidden * 2; },
+        [](Sample& s, const int& v) { s.hidden = v / 2; });
     t.staticField("Instance", &Sample::Instance);
 }
 
-REFLECT_COMPONENT(AwakeProbe) { t.field("target", &AwakeProbe::target); }
+REFLECT_COMPONENT(AwakeProbe) {
+    t.field("target", &AwakeProbe::target);
+}
 
 REFLECT_COMPONENT(AbstractThing) {}
 
@@ -48,4 +56,4 @@ namespace {
     });
     return true;
 }();
-}  // namespace
+} // namespace

@@ -16,7 +16,7 @@ enum class Mood { Calm, Angry, Sleepy = 5 };
 
 struct Waypoint {
     glm::vec2 at{0.0f};
-    float wait = 0;  // s
+    float wait = 0; // s
     Ref<GameObject> look;
 };
 
@@ -57,7 +57,7 @@ public:
     std::vector<Ref<GameObject>> targets;
     Waypoint home;
     std::vector<Waypoint> route;
-    int hidden = 0;  // set through the "doubled" property
+    int hidden = 0; // set through the "doubled" property
 
     static inline int Instance = 0;
 };
@@ -101,13 +101,15 @@ struct SceneIOTest : ::testing::Test {
             return {};
         }
         std::vector<GameObject*> roots = SceneIO::build(*parsed, engine.activeScene());
-        for (GameObject* r : roots) engine.awakeAndEnable(r);
+        for (GameObject* r : roots)
+            engine.awakeAndEnable(r);
         return roots;
     }
 
     /// Writes the active scene's roots.
     std::string writeActive() {
-        std::vector<const GameObject*> roots(engine.activeScene().roots().begin(), engine.activeScene().roots().end());
+        std::vector<const GameObject*> roots(engine.activeScene().roots().begin(),
+                                             engine.activeScene().roots().end());
         return SceneIO::write(roots);
     }
 

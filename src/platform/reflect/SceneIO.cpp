@@ -33,9 +33,9 @@ using ojson = nlohmann::ordered_json;
 namespace SceneIO {
 struct Parsed {
     json doc;
-    std::string source;  // file name for messages, relative to the asset folder when under it
+    std::string source; // file name for messages, relative to the asset folder when under it
 };
-}  // namespace SceneIO
+} // namespace SceneIO
 
 namespace {
 
@@ -53,7 +53,9 @@ std::string dumpString(const std::string& s) {
     return json(s).dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
-bool isScalar(const json& v) { return !v.is_array() && !v.is_object(); }
+bool isScalar(const json& v) {
+    return !v.is_array() && !v.is_object();
+}
 
 /// A short description of a found value for messages: scalars as written, containers by size.
 std::string describe(const json& v) {
@@ -63,15 +65,19 @@ std::string describe(const json& v) {
         return s.size() > 40 ? dumpString(s.substr(0, 40)) + "..." : dumpString(s);
     }
     case json::value_t::array: {
-        bool small = v.size() <= 4 && std::all_of(v.begin(), v.end(), [](const json& e) {
-            return isScalar(e) && !(e.is_string() && e.get_ref<const std::string&>().size() > 20);
-        });
+        bool small =
+            v.size() <= 4 && std::all_of(v.begin(), v.end(), [](const json& e) {
+                return isScalar(e) && !(e.is_string() && e.get_ref<const std::string&>().size() > 20);
+            });
         if (small) return v.dump(-1, ' ', false, json::error_handler_t::replace);
         return cat("an array of ", v.size(), v.size() == 1 ? " value" : " values");
     }
-    case json::value_t::object: return "an object";
-    case json::value_t::discarded: return "nothing";
-    default: return v.dump();
+    case json::value_t::object:
+        return "an object";
+    case json::value_t::discarded:
+        return "nothing";
+    default:
+        return v.dump();
     }
 }
 
@@ -82,9 +88,12 @@ void appendToken(std::string& pointer, std::string_view key) {
         return;
     }
     for (char c : key) {
-        if (c == '~') pointer += "~0";
-        else if (c == '/') pointer += "~1";
-        else pointer += c;
+        if (c == '~')
+            pointer += "~0";
+        else if (c == '/')
+            pointer += "~1";
+        else
+            pointer += c;
     }
 }
 
@@ -111,15 +120,22 @@ bool mayHoldRefs(const TypeDesc& d) {
     switch (d.kind) {
     case Kind::ObjectRef:
     case Kind::ComponentRef:
-    case Kind::Struct: return true;
-    case Kind::Array: return mayHoldRefs(*d.element());
-    default: return false;
+    case Kind::Struct:
+        return true;
+    case Kind::Array:
+        return mayHoldRefs(*d.element());
+    default:
+        return false;
     }
 }
 
 /// Every Ref<T> is laid out as one ObjectId (cloning relies on this too).
-ObjectId& refId(void* ref) { return *static_cast<ObjectId*>(ref); }
-ObjectId refId(const void* ref) { return *static_cast<const ObjectId*>(ref); }
+ObjectId& refId(void* ref) {
+    return *static_cast<ObjectId*>(ref);
+}
+ObjectId refId(const void* ref) {
+    return *static_cast<const ObjectId*>(ref);
+}
 
 bool typeIsOrDerives(const TypeInfo* t, const TypeInfo* wanted) {
     for (; t; t = t->baseType())
@@ -127,8 +143,12 @@ bool typeIsOrDerives(const TypeInfo* t, const TypeInfo* wanted) {
     return false;
 }
 
-glm::quat quatFromZ(float degrees) { return glm::angleAxis(glm::radians(degrees), glm::vec3(0, 0, 1)); }
-glm::quat quatFromEuler(glm::vec3 degrees) { return glm::quat(glm::radians(degrees)); }
+glm::quat quatFromZ(float degrees) {
+    return glm::angleAxis(glm::radians(degrees), glm::vec3(0, 0, 1));
+}
+glm::quat quatFromEuler(glm::vec3 degrees) {
+    return glm::quat(glm::radians(degrees));
+}
 
 /// Rounded to the written angle step and brought into (-180, 180], so that re-reading a written
 /// angle and writing it again gives the same text.
@@ -137,7 +157,7 @@ float tidyAngle(double degrees) {
     a = std::fmod(a, 360.0);
     if (a > 180.0) a -= 360.0;
     if (a <= -180.0) a += 360.0;
-    if (a == 0.0) a = 0.0;  // no "-0"
+    if (a == 0.0) a = 0.0; // no "-0"
     return static_cast<float>(a);
 }
 
@@ -173,7 +193,8 @@ public:
         size_t pos = 0;
         if (path.substr(0, 2) == "//") {
             size_t end = path.find('/', 2);
-            std::string name(path.substr(2, end == std::string_view::npos ? std::string_view::npos : end - 2));
+            std::string name(
+                path.substr(2, end == std::string_view::npos ? std::string_view::npos : end - 2));
             if (name.empty()) {
                 why = "expected a name after //";
                 return nullptr;
@@ -192,7 +213,8 @@ public:
         // pos is at a '/': walk the steps.
         while (pos < path.size()) {
             size_t end = path.find('/', pos + 1);
-            std::string_view step = path.substr(pos + 1, end == std::string_view::npos ? std::string_view::npos : end - pos - 1);
+            std::string_view step =
+                path.substr(pos + 1, end == std::string_view::npos ? std::string_view::npos : end - pos - 1);
             if (step.empty()) {
                 why = "empty step in the path";
                 return nullptr;
@@ -234,7 +256,8 @@ private:
         if (!parent) {
             // The first step looks among many roots; index them once.
             if (!rootsIndexed_) {
-                for (GameObject* r : roots_) rootByName_.emplace(r->name, r);
+                for (GameObject* r : roots_)
+                    rootByName_.emplace(r->name, r);
                 rootsIndexed_ = true;
             }
             auto it = rootByName_.find(std::string(step));
@@ -260,7 +283,8 @@ private:
                 stack.pop_back();
                 anyByName_.emplace(g->name, g);
                 Transform& t = g->transform();
-                for (int i = t.childCount() - 1; i >= 0; --i) stack.push_back(t.getChild(i)->gameObject());
+                for (int i = t.childCount() - 1; i >= 0; --i)
+                    stack.push_back(t.getChild(i)->gameObject());
             }
             allIndexed_ = true;
         }
@@ -313,7 +337,7 @@ Component* pickComponent(const TypeDesc& d, GameObject* target, std::string_view
 
 /// Prefab files being built, innermost last, to stop a prefab that includes itself.
 std::vector<std::string>& prefabStack() {
-    static std::vector<std::string> stack;  // main thread only
+    static std::vector<std::string> stack; // main thread only
     return stack;
 }
 
@@ -350,7 +374,8 @@ public:
                 stack.pop_back();
                 target.adopt(staging_.release(g));
                 Transform& t = g->transform();
-                for (int c = 0; c < t.childCount(); ++c) stack.push_back(t.getChild(c)->gameObject());
+                for (int c = 0; c < t.childCount(); ++c)
+                    stack.push_back(t.getChild(c)->gameObject());
             }
             target.addRoot(root);
         }
@@ -399,7 +424,8 @@ private:
             if (!go) return nullptr;
             fromPrefab = true;
         } else {
-            auto owned = std::make_unique<GameObject>(name ? name->get<std::string>() : std::string("GameObject"));
+            auto owned =
+                std::make_unique<GameObject>(name ? name->get<std::string>() : std::string("GameObject"));
             go = owned.get();
             staging_.adopt(std::move(owned));
             if (parent) go->transform().setParent(parent, false);
@@ -412,14 +438,18 @@ private:
             if (key == "name" || key == "prefab") continue;
             PointerStep step(pointer_, key);
             if (key == "tag") {
-                if (v.is_string()) go->tag = v.get<std::string>();
-                else expected("a string", v);
+                if (v.is_string())
+                    go->tag = v.get<std::string>();
+                else
+                    expected("a string", v);
             } else if (key == "layer") {
                 int64_t layer = 0;
                 if (readInteger(v, 0, 31, layer)) go->layer = int(layer);
             } else if (key == "active") {
-                if (v.is_boolean()) go->setActive(v.get<bool>());
-                else expected("true or false", v);
+                if (v.is_boolean())
+                    go->setActive(v.get<bool>());
+                else
+                    expected("true or false", v);
             } else if (key == "position") {
                 glm::vec3 p;
                 if (readVector(v, 2, 3, 0.0f, p, "[x, y] or [x, y, z]")) go->transform().localPosition = p;
@@ -481,7 +511,8 @@ private:
             return nullptr;
         }
         GameObject* copy = Engine::current().cloneInto(tmpl, staging_, parent);
-        if (copy && !parent) staging_.removeRoot(copy);  // roots are kept by this builder, not the staging scene
+        if (copy && !parent)
+            staging_.removeRoot(copy); // roots are kept by this builder, not the staging scene
         return copy;
     }
 
@@ -509,12 +540,14 @@ private:
             {
                 PointerStep step(pointer_, "type");
                 if (!typeIt->is_string()) {
-                    error(cat("expected a component type name, found ", describe(*typeIt), "; component skipped"));
+                    error(cat("expected a component type name, found ", describe(*typeIt),
+                              "; component skipped"));
                     continue;
                 }
                 const std::string& typeName = typeIt->get_ref<const std::string&>();
                 if (typeName == "Transform") {
-                    error("the transform is set with \"position\", \"rotation\" and \"scale\", not as a component; skipped");
+                    error("the transform is set with \"position\", \"rotation\" and \"scale\", not as a "
+                          "component; skipped");
                     continue;
                 }
                 info = Registry::byName(typeName);
@@ -543,8 +576,10 @@ private:
                 if (key == "type") continue;
                 PointerStep step(pointer_, key);
                 if (key == "enabled") {
-                    if (it->is_boolean()) c->setEnabled(it->get<bool>());
-                    else expected("true or false", *it);
+                    if (it->is_boolean())
+                        c->setEnabled(it->get<bool>());
+                    else
+                        expected("true or false", *it);
                 } else if (key == "fields") {
                     readFields(*info, *c, *it);
                 } else {
@@ -564,15 +599,18 @@ private:
             PointerStep step(pointer_, key);
             const FieldInfo* f = info.field(key);
             if (!f) {
-                if (info.staticField(key)) error(cat(info.name, ".", key, " is static; data files set instance fields only"));
-                else error(cat(info.name, " has no field ", dumpString(key), "; ignored"));
+                if (info.staticField(key))
+                    error(cat(info.name, ".", key, " is static; data files set instance fields only"));
+                else
+                    error(cat(info.name, " has no field ", dumpString(key), "; ignored"));
                 continue;
             }
             if (f->isProperty()) {
                 // Properties take a whole value through their setter; references would need the
                 // value to live until the end of the file, so those are not settable here.
                 if (mayHoldRefs(*f->type)) {
-                    error(cat(info.name, ".", key, " is a computed property holding references; it cannot be set from a file"));
+                    error(cat(info.name, ".", key,
+                              " is a computed property holding references; it cannot be set from a file"));
                     continue;
                 }
                 void* temp = f->type->create();
@@ -615,14 +653,16 @@ private:
     bool readFloat(const json& v, float& out) const {
         if (!v.is_number()) return expected("a number", v);
         double d = v.get<double>();
-        if (std::abs(d) > double(std::numeric_limits<float>::max())) return expected("a number in float range", v);
+        if (std::abs(d) > double(std::numeric_limits<float>::max()))
+            return expected("a number in float range", v);
         out = float(d);
         return true;
     }
 
     /// [x, y] or more, up to maxN; missing components take `fill`.
     template <int N>
-    bool readVector(const json& v, size_t minN, size_t maxN, float fill, glm::vec<N, float>& out, const char* form) const {
+    bool readVector(const json& v, size_t minN, size_t maxN, float fill, glm::vec<N, float>& out,
+                    const char* form) const {
         if (!v.is_array() || v.size() < minN || v.size() > maxN) return expected(form, v);
         glm::vec<N, float> r(fill);
         for (size_t i = 0; i < v.size(); ++i) {
@@ -657,14 +697,15 @@ private:
             unsigned value = 0;
             for (size_t i = 1; i < s.size(); ++i) {
                 char c = s[i];
-                unsigned digit = c >= '0' && c <= '9' ? unsigned(c - '0')
+                unsigned digit = c >= '0' && c <= '9'   ? unsigned(c - '0')
                                  : c >= 'a' && c <= 'f' ? unsigned(c - 'a' + 10)
                                  : c >= 'A' && c <= 'F' ? unsigned(c - 'A' + 10)
                                                         : 16u;
                 if (digit == 16u) return expected(form, v);
                 value = value * 16 + digit;
             }
-            out = s.size() == 7 ? Color::fromHex(value) : Color::fromHex(value >> 8, float(value & 0xff) / 255.0f);
+            out = s.size() == 7 ? Color::fromHex(value)
+                                : Color::fromHex(value >> 8, float(value & 0xff) / 255.0f);
             return true;
         }
         glm::vec4 c;
@@ -684,18 +725,21 @@ private:
             return true;
         case Kind::Int: {
             int64_t i = 0;
-            if (!readInteger(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), i)) return false;
+            if (!readInteger(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), i))
+                return false;
             *static_cast<int*>(dst) = int(i);
             return true;
         }
         case Kind::Int64: {
             int64_t i = 0;
-            if (!readInteger(v, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max(), i)) return false;
+            if (!readInteger(v, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max(), i))
+                return false;
             static_assert(sizeof(long) == sizeof(int64_t) && sizeof(long long) == sizeof(int64_t));
-            std::memcpy(dst, &i, sizeof i);  // the field is long or long long, both 64-bit here
+            std::memcpy(dst, &i, sizeof i); // the field is long or long long, both 64-bit here
             return true;
         }
-        case Kind::Float: return readFloat(v, *static_cast<float*>(dst));
+        case Kind::Float:
+            return readFloat(v, *static_cast<float*>(dst));
         case Kind::Double:
             if (!v.is_number()) return expected("a number", v);
             *static_cast<double*>(dst) = v.get<double>();
@@ -704,12 +748,18 @@ private:
             if (!v.is_string()) return expected("a string", v);
             *static_cast<std::string*>(dst) = v.get<std::string>();
             return true;
-        case Kind::Enum: return readEnum(v, d, dst);
-        case Kind::Vec2: return readVector(v, 2, 2, 0.0f, *static_cast<glm::vec2*>(dst), "[x, y]");
-        case Kind::Vec3: return readVector(v, 2, 3, 0.0f, *static_cast<glm::vec3*>(dst), "[x, y] or [x, y, z]");
-        case Kind::Vec4: return readVector(v, 2, 4, 0.0f, *static_cast<glm::vec4*>(dst), "[x, y, z, w]");
-        case Kind::Quat: return readRotation(v, *static_cast<glm::quat*>(dst));
-        case Kind::Color: return readColor(v, *static_cast<Color*>(dst));
+        case Kind::Enum:
+            return readEnum(v, d, dst);
+        case Kind::Vec2:
+            return readVector(v, 2, 2, 0.0f, *static_cast<glm::vec2*>(dst), "[x, y]");
+        case Kind::Vec3:
+            return readVector(v, 2, 3, 0.0f, *static_cast<glm::vec3*>(dst), "[x, y] or [x, y, z]");
+        case Kind::Vec4:
+            return readVector(v, 2, 4, 0.0f, *static_cast<glm::vec4*>(dst), "[x, y, z, w]");
+        case Kind::Quat:
+            return readRotation(v, *static_cast<glm::quat*>(dst));
+        case Kind::Color:
+            return readColor(v, *static_cast<Color*>(dst));
         case Kind::ObjectRef:
         case Kind::ComponentRef:
             if (v.is_null()) {
@@ -720,7 +770,8 @@ private:
             refId(dst) = {};
             refs_.push_back({dst, &d, v.get<std::string>(), pointer_});
             return true;
-        case Kind::Asset: return readAsset(v, d, dst);
+        case Kind::Asset:
+            return readAsset(v, d, dst);
         case Kind::Array: {
             if (!v.is_array()) return expected("an array", v);
             if (depth >= maxValueDepth) {
@@ -751,7 +802,8 @@ private:
             }
             for (auto it = v.begin(); it != v.end(); ++it) {
                 PointerStep step(pointer_, it.key());
-                auto f = std::find_if(fields->begin(), fields->end(), [&](const FieldInfo& fi) { return fi.name == it.key(); });
+                auto f = std::find_if(fields->begin(), fields->end(),
+                                      [&](const FieldInfo& fi) { return fi.name == it.key(); });
                 if (f == fields->end()) {
                     error(cat(d.name, " has no field ", dumpString(it.key()), "; ignored"));
                     continue;
@@ -776,14 +828,18 @@ private:
                     }
         } else if (v.is_number()) {
             int64_t i = 0;
-            if (!readInteger(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), i)) return false;
+            if (!readInteger(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), i))
+                return false;
             d.setEnum(dst, int(i));
             return true;
         }
         std::string choices;
         if (names)
-            for (size_t i = 0; i < names->size() && i < 12; ++i) choices += (i ? ", " : "") + (*names)[i].first;
-        return expected(names ? cat("one of ", choices, " or a number") : cat("a number (", d.name, " has no registered names)"), v);
+            for (size_t i = 0; i < names->size() && i < 12; ++i)
+                choices += (i ? ", " : "") + (*names)[i].first;
+        return expected(names ? cat("one of ", choices, " or a number")
+                              : cat("a number (", d.name, " has no registered names)"),
+                        v);
     }
 
     bool readAsset(const json& v, const TypeDesc& d, void* dst) const {
@@ -813,10 +869,13 @@ private:
             if (r.type->kind == Kind::ComponentRef) splitComponentPath(r.path, path, typeName);
             GameObject* target = resolver.resolve(path, why);
             Object* found = nullptr;
-            if (target) found = r.type->kind == Kind::ObjectRef ? static_cast<Object*>(target)
-                                                                : pickComponent(*r.type, target, typeName, why);
-            if (found) refId(r.address) = found->id();
-            else error(cat("unresolved reference ", dumpString(r.path), ": ", why, "; left none"));
+            if (target)
+                found = r.type->kind == Kind::ObjectRef ? static_cast<Object*>(target)
+                                                        : pickComponent(*r.type, target, typeName, why);
+            if (found)
+                refId(r.address) = found->id();
+            else
+                error(cat("unresolved reference ", dumpString(r.path), ": ", why, "; left none"));
         }
         pointer_ = saved;
     }
@@ -842,7 +901,7 @@ ojson number(float f) {
     return number(std::strtod(std::string(buf, res.ptr).c_str(), nullptr));
 }
 
-constexpr size_t lineWidth = 100;  // columns; a value that fits stays on one line
+constexpr size_t lineWidth = 100; // columns; a value that fits stays on one line
 
 void printScalar(const ojson& j, std::string& out) {
     if (j.type() == ojson::value_t::number_float) {
@@ -923,7 +982,8 @@ bool nameUsableInPath(const std::string& name) {
 class Writer {
 public:
     explicit Writer(const std::vector<const GameObject*>& roots) : roots_(roots) {
-        for (size_t i = 0; i < roots.size(); ++i) rootIndex_.emplace(roots[i], i);
+        for (size_t i = 0; i < roots.size(); ++i)
+            rootIndex_.emplace(roots[i], i);
     }
 
     std::string run() {
@@ -932,8 +992,10 @@ public:
             if (r) objects.push_back(object(*r));
         // Each root object starts on its own line, however small.
         std::string out = "{\n  \"objects\": ";
-        if (objects.empty()) out += "[]";
-        else print(objects, out, 0, 2, true);
+        if (objects.empty())
+            out += "[]";
+        else
+            print(objects, out, 0, 2, true);
         out += "\n}\n";
         return out;
     }
@@ -946,13 +1008,16 @@ private:
         if (g.layer != 0) o["layer"] = g.layer;
         if (!g.activeSelf()) o["active"] = false;
         const Transform& t = g.transform();
-        if (t.localPosition != glm::vec3(0.0f)) o["position"] = vec(t.localPosition, t.localPosition.z == 0 ? 2 : 3);
+        if (t.localPosition != glm::vec3(0.0f))
+            o["position"] = vec(t.localPosition, t.localPosition.z == 0 ? 2 : 3);
         ojson rot = rotation(t.localRotation);
         if (!(rot.is_number() && rot.get<double>() == 0.0)) o["rotation"] = std::move(rot);
         glm::vec3 s = t.localScale;
         if (s != glm::vec3(1.0f)) {
-            if (s.x == s.y && s.y == s.z) o["scale"] = number(s.x);
-            else o["scale"] = vec(s, s.z == 1.0f ? 2 : 3);
+            if (s.x == s.y && s.y == s.z)
+                o["scale"] = number(s.x);
+            else
+                o["scale"] = vec(s, s.z == 1.0f ? 2 : 3);
         }
         ojson comps = ojson::array();
         for (size_t i = 1; i < g.components().size(); ++i) {
@@ -970,7 +1035,8 @@ private:
             for (const FieldInfo& f : type->fields()) {
                 if (f.isStatic() || f.isProperty()) continue;
                 ojson value;
-                if (valueJson(*f.type, f.address(const_cast<Component*>(&c)), value, cat(g.name, ".", type->name, ".", f.name)))
+                if (valueJson(*f.type, f.address(const_cast<Component*>(&c)), value,
+                              cat(g.name, ".", type->name, ".", f.name)))
                     fields[f.name] = std::move(value);
             }
             if (!fields.empty()) entry["fields"] = std::move(fields);
@@ -979,7 +1045,8 @@ private:
         if (!comps.empty()) o["components"] = std::move(comps);
         if (t.childCount() > 0) {
             ojson children = ojson::array();
-            for (int i = 0; i < t.childCount(); ++i) children.push_back(object(*t.getChild(i)->gameObject()));
+            for (int i = 0; i < t.childCount(); ++i)
+                children.push_back(object(*t.getChild(i)->gameObject()));
             o["children"] = std::move(children);
         }
         return o;
@@ -987,7 +1054,8 @@ private:
 
     static ojson vec(glm::vec4 v, int n) {
         ojson a = ojson::array();
-        for (int i = 0; i < n; ++i) a.push_back(number(v[i]));
+        for (int i = 0; i < n; ++i)
+            a.push_back(number(v[i]));
         return a;
     }
     static ojson vec(glm::vec3 v, int n) { return vec(glm::vec4(v, 0), n); }
@@ -1002,12 +1070,16 @@ private:
     static ojson color(const Color& c) {
         float ch[4] = {c.r, c.g, c.b, c.a};
         bool hex = true;
-        for (float v : ch) hex = hex && v >= 0.0f && v <= 1.0f && float(std::lround(v * 255.0f)) / 255.0f == v;
+        for (float v : ch)
+            hex = hex && v >= 0.0f && v <= 1.0f && float(std::lround(v * 255.0f)) / 255.0f == v;
         if (hex) {
             char buf[16];
             auto byte = [](float v) { return unsigned(std::lround(v * 255.0f)); };
-            if (c.a == 1.0f) std::snprintf(buf, sizeof buf, "#%02x%02x%02x", byte(c.r), byte(c.g), byte(c.b));
-            else std::snprintf(buf, sizeof buf, "#%02x%02x%02x%02x", byte(c.r), byte(c.g), byte(c.b), byte(c.a));
+            if (c.a == 1.0f)
+                std::snprintf(buf, sizeof buf, "#%02x%02x%02x", byte(c.r), byte(c.g), byte(c.b));
+            else
+                std::snprintf(buf, sizeof buf, "#%02x%02x%02x%02x", byte(c.r), byte(c.g), byte(c.b),
+                              byte(c.a));
             return buf;
         }
         return vec(glm::vec4(c.r, c.g, c.b, c.a), c.a == 1.0f ? 3 : 4);
@@ -1016,10 +1088,14 @@ private:
     /// The value as JSON; false when it cannot be written at all (the field is left out).
     /// `where` names the value in info lines: "Object.Type.field[2]".
     bool valueJson(const TypeDesc& d, const void* p, ojson& out, const std::string& where) {
-        void* mp = const_cast<void*>(p);  // the registry's accessors take non-const pointers
+        void* mp = const_cast<void*>(p); // the registry's accessors take non-const pointers
         switch (d.kind) {
-        case Kind::Bool: out = *static_cast<const bool*>(p); return true;
-        case Kind::Int: out = *static_cast<const int*>(p); return true;
+        case Kind::Bool:
+            out = *static_cast<const bool*>(p);
+            return true;
+        case Kind::Int:
+            out = *static_cast<const int*>(p);
+            return true;
         case Kind::Int64: {
             int64_t i;
             std::memcpy(&i, p, sizeof i);
@@ -1041,7 +1117,9 @@ private:
             out = number(v);
             return true;
         }
-        case Kind::String: out = *static_cast<const std::string*>(p); return true;
+        case Kind::String:
+            out = *static_cast<const std::string*>(p);
+            return true;
         case Kind::Enum: {
             int v = d.getEnum(p);
             if (const EnumNames* names = enumNames(d.type))
@@ -1053,13 +1131,25 @@ private:
             out = v;
             return true;
         }
-        case Kind::Vec2: out = vec(glm::vec4(*static_cast<const glm::vec2*>(p), 0, 0), 2); return true;
-        case Kind::Vec3: out = vec(*static_cast<const glm::vec3*>(p), 3); return true;
-        case Kind::Vec4: out = vec(*static_cast<const glm::vec4*>(p), 4); return true;
-        case Kind::Quat: out = rotation(*static_cast<const glm::quat*>(p)); return true;
-        case Kind::Color: out = color(*static_cast<const Color*>(p)); return true;
+        case Kind::Vec2:
+            out = vec(glm::vec4(*static_cast<const glm::vec2*>(p), 0, 0), 2);
+            return true;
+        case Kind::Vec3:
+            out = vec(*static_cast<const glm::vec3*>(p), 3);
+            return true;
+        case Kind::Vec4:
+            out = vec(*static_cast<const glm::vec4*>(p), 4);
+            return true;
+        case Kind::Quat:
+            out = rotation(*static_cast<const glm::quat*>(p));
+            return true;
+        case Kind::Color:
+            out = color(*static_cast<const Color*>(p));
+            return true;
         case Kind::ObjectRef:
-        case Kind::ComponentRef: out = reference(d, refId(p), where); return true;
+        case Kind::ComponentRef:
+            out = reference(d, refId(p), where);
+            return true;
         case Kind::Asset: {
             const std::string& path = d.assetPath(p);
             out = path.empty() ? ojson(nullptr) : ojson(path);
@@ -1078,7 +1168,8 @@ private:
         case Kind::Struct: {
             const std::vector<FieldInfo>* fields = structFields(d.type);
             if (!fields) {
-                Log::info(cat("scene writer: ", where, ": ", d.name, " has no registered fields; not written"));
+                Log::info(
+                    cat("scene writer: ", where, ": ", d.name, " has no registered fields; not written"));
                 return false;
             }
             out = ojson::object();
@@ -1098,11 +1189,14 @@ private:
         if (!target) return nullptr;
         const GameObject* go = nullptr;
         const Component* comp = nullptr;
-        if (d.kind == Kind::ObjectRef) go = dynamic_cast<const GameObject*>(target);
-        else if ((comp = dynamic_cast<const Component*>(target))) go = comp->gameObject();
+        if (d.kind == Kind::ObjectRef)
+            go = dynamic_cast<const GameObject*>(target);
+        else if ((comp = dynamic_cast<const Component*>(target)))
+            go = comp->gameObject();
         std::string path;
         if (!go || !pathOf(go, path)) {
-            Log::info(cat("scene writer: ", where, " refers to ", go ? dumpString(go->name) : std::string("an object"),
+            Log::info(cat("scene writer: ", where, " refers to ",
+                          go ? dumpString(go->name) : std::string("an object"),
                           " outside the written objects; written as null"));
             return nullptr;
         }
@@ -1112,7 +1206,8 @@ private:
         std::string why;
         if (comp->type()) {
             std::string typeName = comp->type()->name;
-            if (pickComponent(d, const_cast<GameObject*>(go), typeName, why) == comp) return path + ":" + typeName;
+            if (pickComponent(d, const_cast<GameObject*>(go), typeName, why) == comp)
+                return path + ":" + typeName;
         }
         Log::info(cat("scene writer: ", where, " refers to a component on ", dumpString(go->name),
                       " that a path cannot single out; written as null"));
@@ -1133,7 +1228,8 @@ private:
             g = parent->gameObject();
         }
         path.clear();
-        for (auto it = steps.rbegin(); it != steps.rend(); ++it) path += "/" + *it;
+        for (auto it = steps.rbegin(); it != steps.rend(); ++it)
+            path += "/" + *it;
         return true;
     }
 
@@ -1141,7 +1237,8 @@ private:
         auto [it, fresh] = nameCounts_.try_emplace(parent);
         if (fresh) {
             if (parent)
-                for (int i = 0; i < parent->childCount(); ++i) ++it->second[parent->getChild(i)->gameObject()->name];
+                for (int i = 0; i < parent->childCount(); ++i)
+                    ++it->second[parent->getChild(i)->gameObject()->name];
             else
                 for (const GameObject* r : roots_)
                     if (r) ++it->second[r->name];
@@ -1167,11 +1264,12 @@ std::string lineAndColumn(const std::string& text, size_t byte) {
     return cat("line ", line, ", column ", pos - lineStart + 1);
 }
 
-}  // namespace
+} // namespace
 
 namespace SceneIO {
 
-std::shared_ptr<Parsed> parseText(const std::string& text, const std::string& sourceName, std::string& error) {
+std::shared_ptr<Parsed> parseText(const std::string& text, const std::string& sourceName,
+                                  std::string& error) {
     error.clear();
     try {
         auto parsed = std::make_shared<Parsed>();
@@ -1214,7 +1312,9 @@ std::shared_ptr<Parsed> parseFile(const std::string& path, std::string& error) {
     in.seekg(0, std::ios::end);
     std::streamoff size = in.tellg();
     if (size < 0 || size_t(size) > maxFileBytes) {
-        error = cat(name, ": ", size < 0 ? std::string("cannot read the file") : cat("the file is larger than ", maxFileBytes >> 20, " MiB"));
+        error = cat(name, ": ",
+                    size < 0 ? std::string("cannot read the file")
+                             : cat("the file is larger than ", maxFileBytes >> 20, " MiB"));
         return nullptr;
     }
     in.seekg(0, std::ios::beg);
@@ -1261,4 +1361,4 @@ bool writeFile(const std::string& path, const std::vector<const GameObject*>& ro
     return true;
 }
 
-}  // namespace SceneIO
+} // namespace SceneIO
