@@ -69,5 +69,6 @@ private:
     bool started_ = false;
     bool destroying_ = false;
     int liveIndex_ = -1;    // position in the engine's list of live components
-    const std::type_info* registeredAs_ = nullptr;  // the dynamic type, which a destructor can no longer ask for
+    const std::type_info* registeredAs_ = nullptr;
+    size_t typeIndex_ = 0;  // position in the engine's list of components of its type  // the dynamic type, which a destructor can no longer ask for
 };

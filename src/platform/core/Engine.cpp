@@ -111,10 +111,11 @@ void Engine::runFixedStep() {
 void Engine::runStarts() {
     // Starts may enable more components; those start in this same pass.
     while (!pendingStart_.empty()) {
-        std::vector<Component*> batch;
+        std::vector<ObjectId> batch;
         batch.swap(pendingStart_);
-        for (Component* c : batch) {
-            if (c->live_ && !c->started_) {
+        for (ObjectId id : batch) {
+            auto* c = static_cast<Component*>(ObjectTable::find(id));
+            if (c && c->live_ && !c->started_) {
                 c->started_ = true;
                 c->start();
             }
@@ -138,7 +139,9 @@ void Engine::compactLive() {
 
 void Engine::componentAttached(Component* c) {
     c->registeredAs_ = &typeid(*c);
-    byType_[*c->registeredAs_].push_back(c);
+    auto& list = byType_[*c->registeredAs_];
+    c->typeIndex_ = list.size();
+    list.push_back(c);
 }
 
 void Engine::unregisterComponentForDelete(Component* c) {
@@ -146,13 +149,10 @@ void Engine::unregisterComponentForDelete(Component* c) {
     auto it = byType_.find(*c->registeredAs_);
     if (it == byType_.end()) return;
     auto& list = it->second;
-    auto pos = std::find(list.rbegin(), list.rend(), c);
-    if (pos != list.rend()) {
-        *pos = list.back();
-        list.pop_back();
-    }
-    auto pending = std::find(pendingStart_.begin(), pendingStart_.end(), c);
-    if (pending != pendingStart_.end()) pendingStart_.erase(pending);
+    assert(c->typeIndex_ < list.size() && list[c->typeIndex_] == c);
+    list[c->typeIndex_] = list.back();
+    list[c->typeIndex_]->typeIndex_ = c->typeIndex_;
+    list.pop_back();
 }
 
 const std::vector<Component*>& Engine::componentsOfType(std::type_index type) const {
@@ -165,7 +165,7 @@ void Engine::makeLive(Component* c) {
     c->live_ = true;
     c->liveIndex_ = static_cast<int>(live_.size());
     live_.push_back(c);
-    if (!c->started_) pendingStart_.push_back(c);
+    if (!c->started_) pendingStart_.push_back(c->id());
 }
 
 void Engine::makeDead(Component* c) {

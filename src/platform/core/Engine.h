@@ -168,7 +168,7 @@ private:
     std::unique_ptr<SceneManager> sceneManager_;
 
     std::vector<Component*> live_;
-    std::vector<Component*> pendingStart_;
+    std::vector<ObjectId> pendingStart_;  // ids, so a component deleted before its start is simply skipped
     bool liveHoles_ = false;
     std::unordered_map<std::type_index, std::vector<Component*>> byType_;
 
