@@ -1,0 +1,115 @@
+#include "hero/PlayerManeger.h"
+
+#include "hero/Initialization.h"
+#include "platform/reflect/Reflect.h"
+#include "platform/services/GameServices.h"
+#include "platform/store/SettingsStore.h"
+#include "services/GPGSIds.h"
+
+#include <limits>
+
+REFLECT_COMPONENT(PlayerManeger) {
+    t.staticField("Projectile", &PlayerManeger::Projectile);
+    t.staticField("PlayerExperience", &PlayerManeger::PlayerExperience);
+    t.staticField("TotalMagnets", &PlayerManeger::TotalMagnets);
+    t.staticField("Total2x", &PlayerManeger::Total2x);
+    t.staticField("TotalShields", &PlayerManeger::TotalShields);
+    t.staticField("TotalHealth", &PlayerManeger::TotalHealth);
+    t.staticField("TotalEnergy", &PlayerManeger::TotalEnergy);
+    t.staticField("EnemiesKilled", &PlayerManeger::EnemiesKilled);
+    t.staticField("CoinsCollected", &PlayerManeger::CoinsCollected);
+    t.staticField("CoinsSpent", &PlayerManeger::CoinsSpent);
+    t.staticField("TotalScore", &PlayerManeger::TotalScore);
+    t.staticField("TimesPlayed", &PlayerManeger::TimesPlayed);
+    t.staticField("AnimalRescued", &PlayerManeger::AnimalRescued);
+    t.staticField("IAPPurchesed", &PlayerManeger::IAPPurchesed);
+    t.staticField("LevelIncreaseFactor", &PlayerManeger::LevelIncreaseFactor);
+    t.staticField("Level", &PlayerManeger::Level);
+    t.staticField("HammerReady", &PlayerManeger::HammerReady);
+    t.staticField("LevelUnlocked", &PlayerManeger::LevelUnlocked);
+    t.staticField("FireDamage", &PlayerManeger::FireDamage);
+    t.staticField("HammerDamage", &PlayerManeger::HammerDamage);
+    t.staticField("TotalCoins", &PlayerManeger::TotalCoins);
+    t.staticField("CollisonTest", &PlayerManeger::CollisonTest);
+    t.staticField("FireReady", &PlayerManeger::FireReady);
+    t.staticField("WeaponsUnlocked", &PlayerManeger::WeaponsUnlocked);
+    t.staticField("MagnetDuration", &PlayerManeger::MagnetDuration);
+    t.staticField("Duration2x", &PlayerManeger::Duration2x);
+    t.staticField("ShieldDuration", &PlayerManeger::ShieldDuration);
+    t.staticField("Init", &PlayerManeger::Init);
+}
+
+void PlayerManeger::UnlockLevel(int lvl) {
+    LevelUnlocked = lvl;
+    Prefs::SetInt("Unlocked_Level", LevelUnlocked);
+}
+
+namespace {
+
+// Counters saturate instead of wrapping: a huge amount from a bad caller must not turn a lifetime
+// total negative.
+int addClamped(int counter, int amount) {
+    long long sum = (long long)counter + amount;
+    if (sum > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+    if (sum < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
+    return int(sum);
+}
+
+void achievement(const std::string& id) { GameServices::current().reportAchievement(id, 100.0); }
+void score(const std::string& board, int value) { GameServices::current().reportScore(board, value); }
+
+}  // namespace
+
+void PlayerManeger::UpdatePlayerScore(int a, int b) {
+    // Every call reports every threshold already reached: a report lost while signed out is
+    // made good by the next one of the same kind.
+    switch (a) {
+    case 1:
+        EnemiesKilled = addClamped(EnemiesKilled, 1);
+        Prefs::SetInt("Enemies_killed", EnemiesKilled);
+        if (EnemiesKilled >= 5) achievement(GPGSIds::achievement_kill_5_enemies);
+        score(GPGSIds::leaderboard_total_enemies_killed, EnemiesKilled);
+        break;
+    case 2:
+        CoinsSpent = addClamped(CoinsSpent, b);
+        Prefs::SetInt("Coin_Spent", CoinsSpent);
+        score(GPGSIds::leaderboard_coins_spent, CoinsSpent);
+        if (CoinsSpent >= 100) achievement(GPGSIds::achievement_spend_100_coins);
+        if (CoinsSpent >= 1000) achievement(GPGSIds::achievement_spend_1000_coins);
+        if (CoinsSpent >= 2500) achievement(GPGSIds::achievement_spend_2500_coins);
+        if (CoinsSpent >= 5000) achievement(GPGSIds::achievement_spend_5000_coins);
+        break;
+    case 3:
+        CoinsCollected = addClamped(CoinsCollected, b);
+        Prefs::SetInt("Coins_collected", CoinsCollected);
+        if (CoinsCollected >= 100) achievement(GPGSIds::achievement_collect_100_coins);
+        if (CoinsCollected >= 500) achievement(GPGSIds::achievement_collect_500_coins);
+        if (CoinsCollected >= 1000) achievement(GPGSIds::achievement_collect_1000_coins);
+        if (CoinsCollected >= 5000) achievement(GPGSIds::achievement_collect_5000_coins);
+        if (CoinsCollected >= 10000) achievement(GPGSIds::achievement_collect_10000_coins);
+        score(GPGSIds::leaderboard_total_coins_collected, CoinsCollected);
+        break;
+    case 4:
+        TotalScore = addClamped(TotalScore, b);
+        Prefs::SetInt("Total_Score", TotalScore);
+        score(GPGSIds::leaderboard_top_score, TotalScore);
+        break;
+    case 5:
+        TimesPlayed = addClamped(TimesPlayed, 1);
+        Prefs::SetInt("TimesPlayed", TimesPlayed);
+        score(GPGSIds::leaderboard_times_played, TimesPlayed);
+        if (TimesPlayed >= 50) achievement(GPGSIds::achievement_played_50_times);
+        if (TimesPlayed >= 100) achievement(GPGSIds::achievement_played_100_times);
+        if (TimesPlayed >= 250) achievement(GPGSIds::achievement_played_250_times);
+        break;
+    case 6:
+        AnimalRescued = addClamped(AnimalRescued, 1);
+        Prefs::SetInt("AnimalRescued", AnimalRescued);
+        achievement(GPGSIds::achievement_rescue_first_animal);
+        if (AnimalRescued >= 5) achievement(GPGSIds::achievement_rescue_5_animals);
+        // Unlocks at the sixteenth rescue: the id's name lags its threshold by one.
+        if (AnimalRescued >= 16) achievement(GPGSIds::achievement_rescue_15_animals);
+        break;
+    default: break;
+    }
+}

@@ -1,0 +1,100 @@
+#include "platform/services/ServicesConfig.h"
+
+#include "platform/core/Log.h"
+#include "platform/core/Modules.h"
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+
+namespace {
+
+struct State {
+    nlohmann::json doc = nlohmann::json::object();
+    std::string source;
+    std::set<std::string> warned;  // paths already reported, so a per-frame reader logs once
+};
+
+State& state() {
+    static State s;  // main thread only
+    return s;
+}
+
+const nlohmann::json* find(const std::string& path) {
+    const nlohmann::json* at = &state().doc;
+    std::stringstream steps(path);
+    std::string step;
+    while (std::getline(steps, step, '/')) {
+        if (step.empty()) continue;
+        if (!at->is_object()) return nullptr;
+        auto it = at->find(step);
+        if (it == at->end()) return nullptr;
+        at = &*it;
+    }
+    return at;
+}
+
+// The engine loads the file as it starts, before any scene, so game code may read it anywhere.
+[[maybe_unused]] const bool installed = registerModule("services-config", 0, [](Engine&, const AppConfig& config) {
+    if (!config.assetDir.empty()) ServicesConfig::load(ServicesConfig::defaultPath(config.assetDir));
+});
+
+}  // namespace
+
+bool ServicesConfig::load(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        clear();
+        state().source = file;
+        Log::error(cat(file, ": cannot read the services configuration; links, advert ids and game-service ids "
+                             "fall back to their defaults"));
+        return false;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    return loadText(text.str(), file);
+}
+
+bool ServicesConfig::loadText(const std::string& text, const std::string& source) {
+    clear();
+    state().source = source;
+    nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
+    if (doc.is_discarded() || !doc.is_object()) {
+        Log::error(cat(source, doc.is_discarded() ? ": not valid JSON" : ": the top level must be an object",
+                       "; every services value falls back to its default"));
+        return false;
+    }
+    state().doc = std::move(doc);
+    return true;
+}
+
+void ServicesConfig::clear() {
+    state().doc = nlohmann::json::object();
+    state().source.clear();
+    state().warned.clear();
+}
+
+const std::string& ServicesConfig::source() { return state().source; }
+
+std::string ServicesConfig::defaultPath(const std::string& assetDir) {
+    return (std::filesystem::path(assetDir).parent_path() / "config" / "services.json").string();
+}
+
+std::string ServicesConfig::getString(const std::string& path, const std::string& fallback) {
+    const nlohmann::json* v = find(path);
+    if (v && v->is_string()) return v->get<std::string>();
+    if (state().warned.insert(path).second) {
+        std::string found = v ? v->dump() : std::string("nothing");
+        if (found.size() > 40) found = found.substr(0, 37) + "...";
+        Log::error(cat(state().source.empty() ? std::string("services configuration") : state().source, ": /", path,
+                       ": expected a string, found ", found, "; using \"", fallback, "\""));
+    }
+    return fallback;
+}
+
+bool ServicesConfig::hasString(const std::string& path) {
+    const nlohmann::json* v = find(path);
+    return v && v->is_string();
+}

@@ -1,0 +1,28 @@
+#pragma once
+// The services configuration (config/services.json): store links, advert unit ids, game-service
+// ids and the like. Ids and keys live there, never in code. Values are looked up by a path of
+// object keys ("constants/RateUsLink"). A missing or broken file, or a missing or mistyped value,
+// is logged (once per path) naming the file, the path and what was found; the caller's fallback
+// is then used and the game goes on.
+
+#include <string>
+
+class ServicesConfig {
+public:
+    /// Reads the file; false with an error line when it is missing or not a JSON object, leaving
+    /// an empty configuration (every lookup then gives its fallback).
+    static bool load(const std::string& file);
+    /// Reads JSON text; `source` names it in messages (tests, and a file already read).
+    static bool loadText(const std::string& text, const std::string& source);
+    /// Forgets what was loaded.
+    static void clear();
+    /// The file (or source) loaded last, "" when none.
+    static const std::string& source();
+    /// config/services.json beside the asset folder: ASSETDIR/../config/services.json.
+    static std::string defaultPath(const std::string& assetDir);
+
+    /// The string at `path` ("a/b/c"); `fallback` when absent or not a string (logged once per path).
+    static std::string getString(const std::string& path, const std::string& fallback);
+    /// True when a string is stored at `path` (nothing is logged).
+    static bool hasString(const std::string& path);
+};
