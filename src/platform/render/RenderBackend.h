@@ -24,6 +24,8 @@ public:
     virtual glm::ivec2 outputSize() const = 0;
     virtual void begin(Color clear) = 0;
     virtual void draw(const DrawCommand& command) = 0;
+    /// Called with the whole frame before it is drawn, to prepare what it needs in one go.
+    virtual void prefetch(const std::vector<const DrawCommand*>& /*commands*/) {}
     /// Finishes the frame; `present` shows it in the window.
     virtual void end(bool present) = 0;
     /// The last drawn frame; false if this back end keeps no pixels.

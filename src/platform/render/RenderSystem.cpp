@@ -198,6 +198,11 @@ void RenderSystem::drawFrame(bool present) {
     });
     std::stable_sort(queue_.overlay_.begin(), queue_.overlay_.end(),
                      [](const DrawQueue::OverlayItem& a, const DrawQueue::OverlayItem& b) { return a.layer < b.layer; });
+    std::vector<const DrawCommand*> all;
+    all.reserve(queue_.world_.size() + queue_.overlay_.size());
+    for (const auto& item : queue_.world_) all.push_back(&item.command);
+    for (const auto& item : queue_.overlay_) all.push_back(&item.command);
+    backend_->prefetch(all);
     backend_->begin(view.camera ? view.camera->backgroundColor : noCameraColor);
     for (const auto& item : queue_.world_) backend_->draw(item.command);
     for (const auto& item : queue_.overlay_) backend_->draw(item.command);

@@ -1,9 +1,11 @@
-// The SDL back end. Every picture is drawn from a texture prepared at its final pixel size (and,
-// on the software renderer, at its final angle and tint): the software renderer copies unscaled
-// pictures several times faster than it scales, rotates or tints them, and an accelerated
-// renderer still gains from SVG art rasterised at the size it is shown.
+// The SDL back end. Every picture is drawn from a copy prepared at its final pixel size (and, on
+// the software paths, at its final angle and tint): software copies unscaled pictures several
+// times faster than it scales, rotates or tints them, and an accelerated renderer still gains
+// from SVG art rasterised at the size it is shown. Headless frames are composited by our own
+// span compositor (Compositor.h); windows use an SDL renderer, accelerated when there is one.
 
 #include "platform/core/Log.h"
+#include "platform/render/Compositor.h"
 #include "platform/render/RenderBackend.h"
 #include "platform/render/Sprite.h"
 
@@ -12,7 +14,9 @@
 #include <algorithm>
 #include <glm/common.hpp>
 #include <cmath>
-#include <list>
+#include <atomic>
+#include <thread>
+#include <tuple>
 #include <unordered_map>
 
 QuadPlacement placeQuad(const DrawCommand& c) {
@@ -45,7 +49,6 @@ bool savePng(const PixelImage& image, const std::string& path) {
 namespace {
 
 constexpr float angleStep = 2.0f;            // degrees between baked angles (software renderer)
-constexpr int scaleSteps = 16;               // SVG raster sizes per octave
 constexpr int maxRasterSide = 4096;          // px
 constexpr int64_t evictAfterFrames = 180;    // unused pictures go after this many frames
 constexpr size_t cacheBudgetBytes = size_t(256) << 20;
@@ -77,17 +80,9 @@ struct KeyHash {
     }
 };
 
-struct RasterKey {
-    uint64_t sprite;
-    int w, h;
-    bool operator==(const RasterKey& o) const { return sprite == o.sprite && w == o.w && h == o.h; }
-};
-struct RasterKeyHash {
-    size_t operator()(const RasterKey& k) const { return size_t(k.sprite * 0x9E3779B97F4A7C15ull ^ (uint64_t(k.w) << 20) ^ uint64_t(k.h)); }
-};
-
 struct Prepared {
-    SDL_Texture* texture = nullptr;
+    SDL_Texture* texture = nullptr;    // windows
+    std::unique_ptr<SpanImage> spans;  // headless
     int w = 0, h = 0;
     int64_t lastUsed = 0;
     size_t bytes = 0;
@@ -97,6 +92,8 @@ struct Raster {
     PixelImage image;
     int64_t lastUsed = 0;
 };
+
+constexpr float rasterSlack = 1.1f;  // a raster up to 10 % larger than asked serves the smaller size
 
 uint8_t channel(float v) { return uint8_t(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
 uint32_t packTint(Color c) { return uint32_t(channel(c.r)) << 24 | uint32_t(channel(c.g)) << 16 | uint32_t(channel(c.b)) << 8 | channel(c.a); }
@@ -108,18 +105,12 @@ public:
     ~SdlBackend() override {
         clearCaches();
         if (renderer_) SDL_DestroyRenderer(renderer_);
-        if (target_) SDL_FreeSurface(target_);
         if (window_) SDL_DestroyWindow(window_);
         if (ownsVideo_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 
-    bool openHeadless(int w, int h, std::string& error) {
-        target_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-        if (target_) renderer_ = SDL_CreateSoftwareRenderer(target_);
-        if (!renderer_) {
-            error = cat("cannot make the headless renderer: ", SDL_GetError());
-            return false;
-        }
+    bool openHeadless(int w, int h, std::string&) {
+        compositor_ = std::make_unique<Compositor>(std::max(1, w), std::max(1, h));
         bake_ = true;
         describe_ = cat("headless software ", w, "x", h);
         return true;
@@ -153,6 +144,7 @@ public:
     }
 
     glm::ivec2 outputSize() const override {
+        if (compositor_) return {compositor_->width(), compositor_->height()};
         int w = 0, h = 0;
         SDL_GetRendererOutputSize(renderer_, &w, &h);
         return {w, h};
@@ -161,9 +153,13 @@ public:
     void begin(Color clear) override {
         ++frame_;
         stats_.commands = stats_.culled = stats_.texturesMade = 0;
-        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-        SDL_SetRenderDrawColor(renderer_, channel(clear.r), channel(clear.g), channel(clear.b), 255);
-        SDL_RenderClear(renderer_);
+        if (compositor_) {
+            compositor_->clear(clear);
+        } else {
+            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(renderer_, channel(clear.r), channel(clear.g), channel(clear.b), 255);
+            SDL_RenderClear(renderer_);
+        }
         glm::ivec2 size = outputSize();
         screenW_ = float(size.x), screenH_ = float(size.y);
     }
@@ -172,26 +168,22 @@ public:
         QuadPlacement q = placeQuad(c);
         if (q.boundsMax.x < 0 || q.boundsMax.y < 0 || q.boundsMin.x > screenW_ || q.boundsMin.y > screenH_ || q.width < 0.5f ||
             q.height < 0.5f || c.tint.a <= 0.002f) {
-            ++stats_.culled;
+            if (!collecting_) ++stats_.culled;
             return;
         }
-        ++stats_.commands;
+        if (!collecting_) ++stats_.commands;
         int w = std::max(1, int(std::lround(q.width))), h = std::max(1, int(std::lround(q.height)));
         float angle = std::fmod(q.angle + 360.0f, 360.0f);
         bool axisAligned = std::fabs(angle) < 0.01f || std::fabs(angle - 360.0f) < 0.01f;
 
         if (!c.sprite && axisAligned && c.style == DrawStyle::Simple) {
-            // A plain rectangle: the renderer fills it directly.
-            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-            SDL_SetRenderDrawColor(renderer_, channel(c.tint.r), channel(c.tint.g), channel(c.tint.b), channel(c.tint.a));
-            SDL_FRect r{q.boundsMin.x, q.boundsMin.y, q.boundsMax.x - q.boundsMin.x, q.boundsMax.y - q.boundsMin.y};
-            SDL_RenderFillRectF(renderer_, &r);
+            fillRect(q, c.tint);
             return;
         }
         const Sprite* sprite = c.sprite ? c.sprite : whiteSprite();
         bool cropped = c.uvMin != glm::vec2(0, 0) || c.uvMax != glm::vec2(1, 1);
         if (c.style == DrawStyle::Simple && cropped && (axisAligned || !bake_) && !q.flipY) {
-            // A part of a picture (a filling bar): one texture of the whole picture serves every amount.
+            // A part of a picture (a filling bar): one copy of the whole picture serves every amount.
             drawCropped(c, q, *sprite, angle);
             return;
         }
@@ -204,81 +196,72 @@ public:
         k.flags = uint8_t((q.flipY ? 1 : 0) | (c.fillClockwise ? 2 : 0) | ((c.fillOrigin & 3) << 2));
         if (c.style == DrawStyle::Radial) k.fill = uint16_t(std::clamp(c.fillAmount, 0.0f, 1.0f) * 4096.0f);
         if (c.style == DrawStyle::Sliced) k.fill = uint16_t(std::clamp(c.borderScale, 0.0f, 64.0f) * 1024.0f);
-        float drawAngle = angle;
+        k.tint = 0xffffffffu;
         if (bake_) {
-            int steps = int(std::lround(angle / angleStep)) % int(360.0f / angleStep);
-            k.angle = steps;
-            k.tint = c.volatileTint ? 0xffffffffu : packTint(c.tint);
-            drawAngle = 0;
-        } else {
-            k.tint = 0xffffffffu;
+            k.angle = int(std::lround(angle / angleStep)) % int(360.0f / angleStep);
+            if (!c.volatileTint) k.tint = packTint(c.tint);
         }
         Prepared* p = prepared(k, *sprite, c);
-        if (!p || !p->texture) return;
-        p->lastUsed = frame_;
-        SDL_FRect dst;
+        if (!p) return;
+        Color mod = bake_ && !c.volatileTint ? Color::white() : c.tint;
         if (bake_) {
-            dst = {std::round(q.center.x - float(p->w) / 2), std::round(q.center.y - float(p->h) / 2), float(p->w), float(p->h)};
-            setMods(p->texture, c.volatileTint ? c.tint : Color::white());
-            SDL_RenderCopyF(renderer_, p->texture, nullptr, &dst);
+            blit(*p, nullptr, {std::round(q.center.x - float(p->w) / 2), std::round(q.center.y - float(p->h) / 2), float(p->w), float(p->h)}, mod, 0);
         } else {
-            dst = {q.center.x - q.width / 2, q.center.y - q.height / 2, q.width, q.height};
-            setMods(p->texture, c.tint);
-            SDL_RenderCopyExF(renderer_, p->texture, nullptr, &dst, drawAngle, nullptr, SDL_FLIP_NONE);
+            blit(*p, nullptr, {q.center.x - q.width / 2, q.center.y - q.height / 2, q.width, q.height}, mod, angle);
         }
     }
 
-    static void setMods(SDL_Texture* t, Color c) {
-        SDL_SetTextureColorMod(t, channel(c.r), channel(c.g), channel(c.b));
-        SDL_SetTextureAlphaMod(t, channel(c.a));
-    }
-
-    void drawCropped(const DrawCommand& c, const QuadPlacement& q, const Sprite& sprite, float angle) {
-        glm::vec2 uvSize = glm::max(c.uvMax - c.uvMin, glm::vec2(1e-4f));
-        int fw = std::max(1, int(std::lround(q.width / uvSize.x))), fh = std::max(1, int(std::lround(q.height / uvSize.y)));
-        DrawCommand whole = c;
-        whole.uvMin = {0, 0}, whole.uvMax = {1, 1};
-        Key k{};
-        k.sprite = sprite.serial();
-        k.w = std::min(fw, maxRasterSide), k.h = std::min(fh, maxRasterSide);
-        k.uv[2] = k.uv[3] = 65535;
-        k.tint = bake_ && !c.volatileTint ? packTint(c.tint) : 0xffffffffu;
-        Prepared* p = prepared(k, sprite, whole);
-        if (!p || !p->texture) return;
-        p->lastUsed = frame_;
-        SDL_Rect src{int(std::lround(c.uvMin.x * float(p->w))), int(std::lround(c.uvMin.y * float(p->h))), 0, 0};
-        src.w = std::max(1, int(std::lround(c.uvMax.x * float(p->w))) - src.x);
-        src.h = std::max(1, int(std::lround(c.uvMax.y * float(p->h))) - src.y);
-        if (bake_) {
-            SDL_FRect dst{std::round(q.center.x - float(src.w) / 2), std::round(q.center.y - float(src.h) / 2), float(src.w), float(src.h)};
-            setMods(p->texture, c.volatileTint ? c.tint : Color::white());
-            SDL_RenderCopyF(renderer_, p->texture, &src, &dst);
-        } else {
-            SDL_FRect dst{q.center.x - q.width / 2, q.center.y - q.height / 2, q.width, q.height};
-            setMods(p->texture, c.tint);
-            SDL_RenderCopyExF(renderer_, p->texture, &src, &dst, angle, nullptr, SDL_FLIP_NONE);
+    // Rasterises, on several threads, the SVG art the frame's commands need and no cache holds:
+    // a level that appears at once costs one rasterisation's time per core, not per sprite.
+    void prefetch(const std::vector<const DrawCommand*>& commands) override {
+        glm::ivec2 size = outputSize();
+        screenW_ = float(size.x), screenH_ = float(size.y);
+        collecting_ = true;
+        wanted_.clear();
+        for (const DrawCommand* c : commands) draw(*c);
+        collecting_ = false;
+        std::sort(wanted_.begin(), wanted_.end(), [](const Wanted& a, const Wanted& b) {
+            return std::tie(a.serial, a.w, a.h) < std::tie(b.serial, b.w, b.h);
+        });
+        wanted_.erase(std::unique(wanted_.begin(), wanted_.end(),
+                                  [](const Wanted& a, const Wanted& b) { return a.serial == b.serial && a.w == b.w && a.h == b.h; }),
+                      wanted_.end());
+        if (wanted_.size() < 2) return;  // one is done on the spot, as it comes
+        std::vector<PixelImage> images(wanted_.size());
+        size_t workers = std::min<size_t>(wanted_.size(), std::max(1u, std::thread::hardware_concurrency()));
+        std::atomic<size_t> next{0};
+        auto work = [&] {
+            for (size_t i; (i = next++) < wanted_.size();) images[i] = wanted_[i].sprite->rasterise(wanted_[i].w, wanted_[i].h);
+        };
+        std::vector<std::thread> pool;
+        for (size_t t = 1; t < workers; ++t) pool.emplace_back(work);
+        work();
+        for (auto& t : pool) t.join();
+        for (size_t i = 0; i < wanted_.size(); ++i) {
+            Raster r;
+            r.image = std::move(images[i]);
+            r.lastUsed = frame_;
+            bytes_ += r.image.bytes();
+            rasters_[wanted_[i].serial].push_back(std::move(r));
         }
     }
 
     void end(bool present) override {
-        if (present) SDL_RenderPresent(renderer_);
+        if (present && renderer_) SDL_RenderPresent(renderer_);
         if (frame_ % 60 == 0 || bytes_ > cacheBudgetBytes) evict();
         stats_.cachedBytes = bytes_;
-        stats_.cachedEntries = prepared_.size() + rasters_.size();
+        stats_.cachedEntries = prepared_.size();
+        for (auto& [s, list] : rasters_) stats_.cachedEntries += list.size();
     }
 
     bool readPixels(PixelImage& out) override {
+        if (compositor_) {
+            out = compositor_->frame();
+            return true;
+        }
         glm::ivec2 size = outputSize();
         out = PixelImage(size.x, size.y);
-        if (target_) {
-            // Headless: the frame is this surface.
-            SDL_LockSurface(target_);
-            for (int y = 0; y < size.y; ++y) {
-                auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(target_->pixels) + size_t(y) * size_t(target_->pitch));
-                std::copy(row, row + size.x, out.pixels.begin() + ptrdiff_t(y) * size.x);
-            }
-            SDL_UnlockSurface(target_);
-        } else if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, out.pixels.data(), size.x * 4) != 0) {
+        if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, out.pixels.data(), size.x * 4) != 0) {
             Log::error(cat("render: cannot read the frame back (", SDL_GetError(), ")"));
             return false;
         }
@@ -305,45 +288,119 @@ private:
         return white.get();
     }
 
-    // The sprite's pixels at about w x h: SVG art from the nearest raster size at or above it.
+    static void setMods(SDL_Texture* t, Color c) {
+        SDL_SetTextureColorMod(t, channel(c.r), channel(c.g), channel(c.b));
+        SDL_SetTextureAlphaMod(t, channel(c.a));
+    }
+
+    void fillRect(const QuadPlacement& q, Color c) {
+        if (collecting_) return;
+        if (compositor_) {
+            compositor_->fill(q.boundsMin.x, q.boundsMin.y, q.boundsMax.x, q.boundsMax.y, c);
+            return;
+        }
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(renderer_, channel(c.r), channel(c.g), channel(c.b), channel(c.a));
+        SDL_FRect r{q.boundsMin.x, q.boundsMin.y, q.boundsMax.x - q.boundsMin.x, q.boundsMax.y - q.boundsMin.y};
+        SDL_RenderFillRectF(renderer_, &r);
+    }
+
+    // Draws a prepared picture (or the part `src` of it) at dst; the compositor and software
+    // renderer only ever copy at the picture's own size, an accelerated renderer scales and turns.
+    void blit(Prepared& p, const SDL_Rect* src, SDL_FRect dst, Color mod, float angle) {
+        if (collecting_) return;
+        p.lastUsed = frame_;
+        if (compositor_) {
+            SDL_Rect whole{0, 0, p.w, p.h};
+            const SDL_Rect& s = src ? *src : whole;
+            compositor_->draw(*p.spans, int(dst.x), int(dst.y), s.x, s.y, s.w, s.h, mod);
+            return;
+        }
+        setMods(p.texture, mod);
+        if (bake_) SDL_RenderCopyF(renderer_, p.texture, src, &dst);
+        else SDL_RenderCopyExF(renderer_, p.texture, src, &dst, angle, nullptr, SDL_FLIP_NONE);
+    }
+
+    void drawCropped(const DrawCommand& c, const QuadPlacement& q, const Sprite& sprite, float angle) {
+        glm::vec2 uvSize = glm::max(c.uvMax - c.uvMin, glm::vec2(1e-4f));
+        int fw = std::max(1, int(std::lround(q.width / uvSize.x))), fh = std::max(1, int(std::lround(q.height / uvSize.y)));
+        DrawCommand whole = c;
+        whole.uvMin = {0, 0}, whole.uvMax = {1, 1};
+        Key k{};
+        k.sprite = sprite.serial();
+        k.w = std::min(fw, maxRasterSide), k.h = std::min(fh, maxRasterSide);
+        k.uv[2] = k.uv[3] = 65535;
+        k.tint = bake_ && !c.volatileTint ? packTint(c.tint) : 0xffffffffu;
+        Prepared* p = prepared(k, sprite, whole);
+        if (!p) return;
+        SDL_Rect src{int(std::lround(c.uvMin.x * float(p->w))), int(std::lround(c.uvMin.y * float(p->h))), 0, 0};
+        src.w = std::max(1, int(std::lround(c.uvMax.x * float(p->w))) - src.x);
+        src.h = std::max(1, int(std::lround(c.uvMax.y * float(p->h))) - src.y);
+        Color mod = bake_ && !c.volatileTint ? Color::white() : c.tint;
+        if (bake_) blit(*p, &src, {std::round(q.center.x - float(src.w) / 2), std::round(q.center.y - float(src.h) / 2), float(src.w), float(src.h)}, mod, 0);
+        else blit(*p, &src, {q.center.x - q.width / 2, q.center.y - q.height / 2, q.width, q.height}, mod, angle);
+    }
+
+    // The sprite's pixels at about w x h. SVG art is rasterised at exactly the size first asked
+    // for; a later, slightly smaller size reuses that raster, and only a new size rasterises again.
     const PixelImage& base(const Sprite& s, int w, int h) {
         if (!s.isVector()) return s.pixels();
         glm::vec2 own = s.pixelSize();
         float scale = std::max(float(w) / std::max(own.x, 1.0f), float(h) / std::max(own.y, 1.0f));
-        float bucket = std::exp2(std::ceil(std::log2(scale) * float(scaleSteps) - 1e-4f) / float(scaleSteps));
-        int rw = std::clamp(int(std::lround(own.x * bucket)), 1, maxRasterSide);
-        int rh = std::clamp(int(std::lround(own.y * bucket)), 1, maxRasterSide);
-        RasterKey key{s.serial(), rw, rh};
-        auto it = rasters_.find(key);
-        if (it == rasters_.end()) {
+        int rw = int(std::lround(own.x * scale)), rh = int(std::lround(own.y * scale));
+        // Drawn in its own proportions (to the pixel): rasterise at exactly the drawn size.
+        if (std::abs(rw - w) <= 1 && std::abs(rh - h) <= 1) rw = w, rh = h;
+        rw = std::clamp(rw, 1, maxRasterSide), rh = std::clamp(rh, 1, maxRasterSide);
+        std::vector<Raster>& list = rasters_[s.serial()];
+        Raster* best = nullptr;
+        for (Raster& r : list)
+            if (r.image.width >= rw && r.image.height >= rh && float(r.image.width) <= float(rw) * rasterSlack + 1 &&
+                (!best || r.image.width < best->image.width))
+                best = &r;
+        if (!best && collecting_) {
+            wanted_.push_back({&s, s.serial(), rw, rh});
+            static const PixelImage none;
+            return none;
+        }
+        if (!best) {
             Raster r;
             r.image = s.rasterise(rw, rh);
             bytes_ += r.image.bytes();
-            it = rasters_.emplace(key, std::move(r)).first;
+            list.push_back(std::move(r));
+            best = &list.back();
         }
-        it->second.lastUsed = frame_;
-        return it->second.image;
+        best->lastUsed = frame_;
+        return best->image;
     }
 
     Prepared* prepared(const Key& k, const Sprite& s, const DrawCommand& c) {
         auto it = prepared_.find(k);
         if (it != prepared_.end()) return &it->second;
+        if (collecting_) {
+            makePicture(k, s, c);  // only to learn which raster it would need
+            return nullptr;
+        }
         PixelImage picture = makePicture(k, s, c);
         if (picture.empty()) return nullptr;
         Prepared p;
-        p.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, picture.width, picture.height);
-        if (!p.texture) {
-            Log::error(cat("render: cannot make a ", picture.width, "x", picture.height, " texture for ", s.name(), " (", SDL_GetError(), ")"));
-            return nullptr;
+        if (compositor_) {
+            p.spans = std::make_unique<SpanImage>(picture);
+            p.bytes = p.spans->bytes();
+        } else {
+            p.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, picture.width, picture.height);
+            if (!p.texture) {
+                Log::error(cat("render: cannot make a ", picture.width, "x", picture.height, " texture for ", s.name(), " (", SDL_GetError(), ")"));
+                return nullptr;
+            }
+            SDL_UpdateTexture(p.texture, nullptr, picture.pixels.data(), picture.width * 4);
+            SDL_SetTextureBlendMode(p.texture, SDL_BLENDMODE_BLEND);
+            if (!bake_) SDL_SetTextureScaleMode(p.texture, SDL_ScaleModeLinear);
+            p.bytes = picture.bytes();
         }
-        SDL_UpdateTexture(p.texture, nullptr, picture.pixels.data(), picture.width * 4);
-        SDL_SetTextureBlendMode(p.texture, SDL_BLENDMODE_BLEND);
-        if (!bake_) SDL_SetTextureScaleMode(p.texture, SDL_ScaleModeLinear);
         p.w = picture.width, p.h = picture.height;
-        p.bytes = picture.bytes();
         bytes_ += p.bytes;
         ++stats_.texturesMade;
-        return &prepared_.emplace(k, p).first->second;
+        return &prepared_.emplace(k, std::move(p)).first->second;
     }
 
     PixelImage makePicture(const Key& k, const Sprite& s, const DrawCommand& c) {
@@ -373,7 +430,11 @@ private:
             PixelOps::radialMask(core, float(k.fill) / 4096.0f, (k.flags >> 2) & 3, (k.flags & 2) != 0);
             return finish(std::move(core), k, angle, false, tint, plainTint);
         }
-        if (wholeAtSize && angle == 0 && plainTint) return src;
+        if (wholeAtSize && angle == 0) {
+            PixelImage copy = src;
+            if (!plainTint) PixelOps::tint(copy, tint);
+            return copy;
+        }
         t.angle = angle;
         t.tint = tint;
         return PixelOps::transform(src, t);
@@ -393,9 +454,10 @@ private:
 
     void evict() {
         int64_t limit = frame_ - evictAfterFrames;
+        bool over = bytes_ > cacheBudgetBytes;
         for (auto it = prepared_.begin(); it != prepared_.end();) {
-            if (it->second.lastUsed < limit || (bytes_ > cacheBudgetBytes && it->second.lastUsed < frame_)) {
-                SDL_DestroyTexture(it->second.texture);
+            if (it->second.lastUsed < limit || (over && it->second.lastUsed < frame_)) {
+                if (it->second.texture) SDL_DestroyTexture(it->second.texture);
                 bytes_ -= it->second.bytes;
                 it = prepared_.erase(it);
             } else {
@@ -403,18 +465,19 @@ private:
             }
         }
         for (auto it = rasters_.begin(); it != rasters_.end();) {
-            if (it->second.lastUsed < limit || (bytes_ > cacheBudgetBytes && it->second.lastUsed < frame_)) {
-                bytes_ -= it->second.image.bytes();
-                it = rasters_.erase(it);
-            } else {
-                ++it;
-            }
+            auto& list = it->second;
+            for (size_t i = list.size(); i-- > 0;)
+                if (list[i].lastUsed < limit || (over && list[i].lastUsed < frame_)) {
+                    bytes_ -= list[i].image.bytes();
+                    list.erase(list.begin() + ptrdiff_t(i));
+                }
+            it = list.empty() ? rasters_.erase(it) : std::next(it);
         }
     }
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
-    SDL_Surface* target_ = nullptr;
+    std::unique_ptr<Compositor> compositor_;
     bool ownsVideo_ = false;
     bool bake_ = false;
     bool vsync_ = false;
@@ -424,7 +487,14 @@ private:
     size_t bytes_ = 0;
     RenderStats stats_;
     std::unordered_map<Key, Prepared, KeyHash> prepared_;
-    std::unordered_map<RasterKey, Raster, RasterKeyHash> rasters_;
+    std::unordered_map<uint64_t, std::vector<Raster>> rasters_;  // by sprite serial
+    struct Wanted {
+        const Sprite* sprite;
+        uint64_t serial;
+        int w, h;
+    };
+    bool collecting_ = false;      // prefetch: commands are walked to list missing rasters, not drawn
+    std::vector<Wanted> wanted_;
 };
 
 }  // namespace

@@ -1,0 +1,118 @@
+#include "platform/render/Compositor.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+uint32_t premultiply(uint32_t p) {
+    uint32_t a = p >> 24;
+    if (a == 255) return p;
+    if (a == 0) return 0;
+    auto ch = [a](uint32_t v) { return (v * a + 127) / 255; };
+    return (a << 24) | (ch((p >> 16) & 0xff) << 16) | (ch((p >> 8) & 0xff) << 8) | ch(p & 0xff);
+}
+
+// dst (opaque) = src (premultiplied) + dst * (1 - src alpha), two channels per multiply.
+inline uint32_t over(uint32_t src, uint32_t dst) {
+    uint32_t inv = 255 - (src >> 24);
+    uint32_t rb = (dst & 0xff00ffu) * inv + 0x800080u;
+    rb = ((rb + ((rb >> 8) & 0xff00ffu)) >> 8) & 0xff00ffu;
+    uint32_t g = (dst & 0x00ff00u) * inv + 0x008000u;
+    g = ((g + ((g >> 8) & 0x00ff00u)) >> 8) & 0x00ff00u;
+    return (src + rb + g) | 0xff000000u;
+}
+
+// A premultiplied pixel times a tint given as 0..256 factors.
+inline uint32_t tinted(uint32_t p, uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
+    uint32_t pa = ((p >> 24) * a) >> 8;
+    uint32_t pr = ((((p >> 16) & 0xff) * r >> 8) * a) >> 8;
+    uint32_t pg = ((((p >> 8) & 0xff) * g >> 8) * a) >> 8;
+    uint32_t pb = (((p & 0xff) * b >> 8) * a) >> 8;
+    return pa << 24 | pr << 16 | pg << 8 | pb;
+}
+
+uint32_t factor(float v) { return uint32_t(std::clamp(v, 0.0f, 1.0f) * 256.0f + 0.5f); }
+
+}  // namespace
+
+SpanImage::SpanImage(const PixelImage& straight) : width_(straight.width), height_(straight.height) {
+    pixels_.resize(straight.pixels.size());
+    rowStart_.reserve(size_t(height_) + 1);
+    for (int y = 0; y < height_; ++y) {
+        rowStart_.push_back(uint32_t(runs_.size()));
+        const uint32_t* in = straight.pixels.data() + size_t(y) * size_t(width_);
+        uint32_t* out = pixels_.data() + size_t(y) * size_t(width_);
+        int x = 0;
+        while (x < width_) {
+            uint32_t a = in[x] >> 24;
+            if (a == 0) {
+                out[x++] = 0;
+                continue;
+            }
+            bool opaque = a == 255;
+            int start = x;
+            while (x < width_ && x - start < 65535) {
+                uint32_t ax = in[x] >> 24;
+                if (ax == 0 || (ax == 255) != opaque) break;
+                out[x] = premultiply(in[x]);
+                ++x;
+            }
+            runs_.push_back({uint16_t(start), uint16_t(x - start), opaque});
+        }
+    }
+    rowStart_.push_back(uint32_t(runs_.size()));
+}
+
+void Compositor::clear(Color c) {
+    uint32_t v = 0xff000000u | uint32_t(std::clamp(c.r, 0.0f, 1.0f) * 255 + 0.5f) << 16 |
+                 uint32_t(std::clamp(c.g, 0.0f, 1.0f) * 255 + 0.5f) << 8 | uint32_t(std::clamp(c.b, 0.0f, 1.0f) * 255 + 0.5f);
+    std::fill(frame_.pixels.begin(), frame_.pixels.end(), v);
+}
+
+void Compositor::draw(const SpanImage& img, int x, int y, int sx, int sy, int sw, int sh, Color tint) {
+    // Clip the source part to the picture, then to the frame.
+    if (sx < 0) x -= sx, sw += sx, sx = 0;
+    if (sy < 0) y -= sy, sh += sy, sy = 0;
+    sw = std::min(sw, img.width_ - sx), sh = std::min(sh, img.height_ - sy);
+    if (x < 0) sx -= x, sw += x, x = 0;
+    if (y < 0) sy -= y, sh += y, y = 0;
+    sw = std::min(sw, frame_.width - x), sh = std::min(sh, frame_.height - y);
+    if (sw <= 0 || sh <= 0) return;
+    bool plain = tint == Color::white();
+    uint32_t tr = factor(tint.r), tg = factor(tint.g), tb = factor(tint.b), ta = factor(tint.a);
+    int clipLo = sx, clipHi = sx + sw;
+    for (int row = 0; row < sh; ++row) {
+        int srcY = sy + row;
+        const uint32_t* src = img.pixels_.data() + size_t(srcY) * size_t(img.width_);
+        uint32_t* dst = frame_.pixels.data() + size_t(y + row) * size_t(frame_.width) + x - sx;
+        for (uint32_t r = img.rowStart_[size_t(srcY)]; r < img.rowStart_[size_t(srcY) + 1]; ++r) {
+            const SpanImage::Run& run = img.runs_[r];
+            int lo = std::max<int>(run.x, clipLo), hi = std::min<int>(run.x + run.length, clipHi);
+            if (lo >= hi) continue;
+            if (!plain) {
+                for (int i = lo; i < hi; ++i) dst[i] = over(tinted(src[i], tr, tg, tb, ta), dst[i]);
+            } else if (run.opaque) {
+                std::memcpy(dst + lo, src + lo, size_t(hi - lo) * 4);
+            } else {
+                for (int i = lo; i < hi; ++i) dst[i] = over(src[i], dst[i]);
+            }
+        }
+    }
+}
+
+void Compositor::fill(float x0, float y0, float x1, float y1, Color c) {
+    int ix0 = std::max(0, int(std::lround(x0))), iy0 = std::max(0, int(std::lround(y0)));
+    int ix1 = std::min(frame_.width, int(std::lround(x1))), iy1 = std::min(frame_.height, int(std::lround(y1)));
+    if (ix0 >= ix1 || iy0 >= iy1) return;
+    uint32_t a = uint32_t(std::clamp(c.a, 0.0f, 1.0f) * 255 + 0.5f);
+    auto ch = [a](float v) { return (uint32_t(std::clamp(v, 0.0f, 1.0f) * 255 + 0.5f) * a + 127) / 255; };
+    uint32_t src = a << 24 | ch(c.r) << 16 | ch(c.g) << 8 | ch(c.b);
+    for (int y = iy0; y < iy1; ++y) {
+        uint32_t* row = frame_.pixels.data() + size_t(y) * size_t(frame_.width);
+        if (a == 255) std::fill(row + ix0, row + ix1, src | 0xff000000u);
+        else
+            for (int x = ix0; x < ix1; ++x) row[x] = over(src, row[x]);
+    }
+}
