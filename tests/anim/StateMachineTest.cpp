@@ -276,10 +276,17 @@ TEST_F(StateMachine, BadControllerDataNamesFileAndPlace) {
     }
 }
 
-TEST_F(StateMachine, HashesMatchTheNamesOverloads) {
+TEST_F(StateMachine, HashesMatchTheNamesOverloadsAndFlagsMix) {
     Animator* a = animated(hero);
     a->setTrigger(Animator::stringToHash("Die"));
     EXPECT_TRUE(a->isTriggerSet("Die"));
+    a->setTrigger("Jump");  // a bool set as a trigger: set, and not cleared by the transition
+    EXPECT_TRUE(a->getBool("Jump"));
+    a->setBool("Die", false);
+    EXPECT_FALSE(a->isTriggerSet("Die"));
+    frames(2);
+    EXPECT_EQ(a->currentState(), "air");
+    EXPECT_TRUE(Log::linesSinceMark().empty());
     EXPECT_NE(Animator::stringToHash("Die"), Animator::stringToHash("die"));
     EXPECT_EQ(Animator::stringToHash(""), static_cast<int>(2166136261u));
 }

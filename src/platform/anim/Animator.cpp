@@ -369,7 +369,11 @@ int Animator::param(int hash, AnimParamType type, const char* op, const std::str
         warnOnce(cat("param:", hash), cat("anim: ", describe(), ": ", op, ": no parameter ", label));
         return -1;
     }
-    if (bound_->parameters[static_cast<size_t>(p)].type != type) {
+    AnimParamType actual = bound_->parameters[static_cast<size_t>(p)].type;
+    // A trigger is a bool that the transition using it clears, so the two calls mix freely
+    // (the hero's "Jump" is set both ways).
+    auto flag = [](AnimParamType t) { return t == AnimParamType::Bool || t == AnimParamType::Trigger; };
+    if (actual != type && !(flag(actual) && flag(type))) {
         warnOnce(cat("type:", hash, op), cat("anim: ", describe(), ": ", op, ": parameter ", label, " is of another type"));
         return -1;
     }
