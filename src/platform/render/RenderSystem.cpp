@@ -49,6 +49,7 @@ DrawCommand quadFromLocal(const glm::mat4& m, glm::vec2 lo, glm::vec2 hi, const 
         backend = std::make_unique<NullBackend>(o.width, o.height);
     }
     Screen::setSize(o.width, o.height);
+    Log::info(cat("render: ", backend->describe()));
     RenderSystem* rs = engine.addSystem(std::make_unique<RenderSystem>(std::move(backend), false));
     rs->setExitScreenshot(config.screenshotPath);
 });
