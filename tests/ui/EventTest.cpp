@@ -1,6 +1,7 @@
 #include "UiFixture.h"
 
 #include "platform/reflect/Reflect.h"
+#include "platform/reflect/SceneIO.h"
 #include "platform/ui/TouchControls.h"
 
 namespace {
@@ -181,6 +182,28 @@ TEST_F(UiEvents, HandlersBoundByNameRunOnClick) {
     EXPECT_EQ(counter->clicks, 1);
     EXPECT_EQ(counter->last, 2);
     EXPECT_TRUE(Log::containsSinceMark("/Canvas/Retry:Button.onClick: ClickCounter has no handler missing"));
+}
+
+TEST_F(UiEvents, DataFileButtonsBindToHandlersByName) {
+    const char* file = R"({ "objects": [
+      { "name": "Main Camera", "components": [ { "type": "ClickCounter" } ] },
+      { "name": "Canvas", "components": [ { "type": "RectTransform" }, { "type": "Canvas" }, { "type": "CanvasScaler" } ],
+        "children": [
+          { "name": "Retry",
+            "components": [ { "type": "RectTransform", "fields": { "anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0],
+                                                                 "anchoredPosition": [100, 100], "sizeDelta": [200, 200] } },
+                            { "type": "Image" },
+                            { "type": "Button", "fields": { "onClick": [
+                                { "target": "/Main Camera", "component": "ClickCounter", "handler": "choose", "argument": 7 } ] } } ] } ] } ] })";
+    std::string error;
+    auto parsed = SceneIO::parseText(file, "retry.json", error);
+    ASSERT_TRUE(parsed) << error;
+    Log::mark();
+    for (GameObject* root : SceneIO::build(*parsed, engine.activeScene())) engine.awakeAndEnable(root);
+    for (const std::string& line : Log::linesSinceMark()) ADD_FAILURE() << line;
+    tap(0, {200, 880});
+    auto* counter = engine.find("Main Camera")->getComponent<ClickCounter>();
+    EXPECT_EQ(counter->last, 7);
 }
 
 TEST_F(UiEvents, HidingAHeldButtonReleasesIt) {
