@@ -105,3 +105,31 @@ TEST_F(SpriteRender, CameraMapsScreenAndWorld) {
 }
 
 }  // namespace
+
+namespace {
+
+// With no accelerated renderer (SDL's dummy video driver here), a window is drawn by the same
+// compositor as a headless frame.
+TEST(WindowBackend, SoftwareWindowDrawsLikeAHeadlessFrame) {
+    Log::setEcho(false);
+    Engine engine{CANOPY_ASSET_DIR};
+    BackendOptions o;
+    o.kind = BackendOptions::Kind::Window;
+    o.width = 320, o.height = 180;
+    std::string error;
+    auto backend = makeBackend(o, error);
+    if (!backend) GTEST_SKIP() << "no video driver: " << error;
+    if (backend->describe() != "window, software compositor") GTEST_SKIP() << "an accelerated renderer: " << backend->describe();
+    RenderSystem* rs = engine.addSystem(std::make_unique<RenderSystem>(std::move(backend), false));
+    GameObject* cam = engine.createObject("Main Camera");
+    cam->addComponent<Camera>()->orthographicSize = 0.9f;
+    GameObject* g = engine.createObject("Red");
+    g->addComponent<SpriteRenderer>()->setSprite(Sprite::fromSvg(svgSquare("#ff0000"), "red"));
+    engine.runFrame(1.0f / 60.0f);  // drawn and presented
+    PixelImage f = rs->capture();
+    ASSERT_EQ(f.width, 320);
+    EXPECT_TRUE(near(rgb(f.at(160, 90)), {255, 0, 0}));
+    Log::setEcho(true);
+}
+
+}  // namespace

@@ -130,10 +130,17 @@ public:
         }
         // Picking no driver by name keeps SDL's render batching on.
         if (!o.forceSoftware) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-        if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
         if (!renderer_) {
-            error = cat("cannot make a renderer: ", SDL_GetError());
-            return false;
+            // No accelerated renderer: our compositor draws into the window's own surface, the
+            // same pictures a headless frame gets, faster than SDL's software renderer.
+            if (!SDL_GetWindowSurface(window_)) {
+                error = cat("cannot draw into the window: ", SDL_GetError());
+                return false;
+            }
+            fitCompositorToWindow();
+            bake_ = true;
+            describe_ = "window, software compositor";
+            return true;
         }
         SDL_RendererInfo info;
         SDL_GetRendererInfo(renderer_, &info);
@@ -141,6 +148,13 @@ public:
         vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
         describe_ = cat("window, renderer ", info.name, vsync_ ? ", vsync" : "");
         return true;
+    }
+
+    void fitCompositorToWindow() {
+        int w = 0, h = 0;
+        SDL_GetWindowSizeInPixels(window_, &w, &h);
+        if (!compositor_ || compositor_->width() != w || compositor_->height() != h)
+            compositor_ = std::make_unique<Compositor>(std::max(1, w), std::max(1, h));
     }
 
     glm::ivec2 outputSize() const override {
@@ -153,6 +167,7 @@ public:
     void begin(Color clear) override {
         ++frame_;
         stats_.commands = stats_.culled = stats_.texturesMade = 0;
+        if (compositor_ && window_) fitCompositorToWindow();
         if (compositor_) {
             compositor_->clear(clear);
         } else {
@@ -248,6 +263,7 @@ public:
 
     void end(bool present) override {
         if (present && renderer_) SDL_RenderPresent(renderer_);
+        if (present && compositor_ && window_) presentSurface();
         if (frame_ % 60 == 0 || bytes_ > cacheBudgetBytes) evict();
         stats_.cachedBytes = bytes_;
         stats_.cachedEntries = prepared_.size();
@@ -286,6 +302,18 @@ private:
         // Big enough that bilinear edges stay about a pixel wide when it is stretched.
         static std::shared_ptr<Sprite> white = Sprite::fromPixels(PixelImage(64, 64, 0xffffffffu), "white");
         return white.get();
+    }
+
+    void presentSurface() {
+        SDL_Surface* surface = SDL_GetWindowSurface(window_);
+        if (!surface) return;
+        const PixelImage& f = compositor_->frame();
+        int w = std::min(surface->w, f.width), h = std::min(surface->h, f.height);
+        SDL_LockSurface(surface);
+        SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_ARGB8888, f.pixels.data(), f.width * 4, surface->format->format, surface->pixels,
+                          surface->pitch);
+        SDL_UnlockSurface(surface);
+        SDL_UpdateWindowSurface(window_);
     }
 
     static void setMods(SDL_Texture* t, Color c) {
