@@ -35,6 +35,8 @@ public:
     virtual void clearCaches() {}
     /// True when presenting waits for the display's refresh.
     virtual bool vsync() const { return false; }
+    /// True when frames are shown in a window (and so drawn every frame).
+    virtual bool isWindow() const { return false; }
     virtual std::string describe() const = 0;
 };
 

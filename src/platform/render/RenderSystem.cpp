@@ -66,7 +66,7 @@ void DrawQueue::overlay(int layer, const DrawCommand& command) {
 
 RenderSystem::RenderSystem(std::unique_ptr<RenderBackend> backend, bool drawEveryFrame)
     : backend_(std::move(backend)), drawEveryFrame_(drawEveryFrame) {
-    presents_ = backend_->describe().rfind("window", 0) == 0;
+    presents_ = backend_->isWindow();
     // The app paces windowed frames itself unless presenting already waits for the display.
     if (presents_) FramePacing::setVsync(backend_->vsync());
     currentSystem = this;

@@ -287,6 +287,7 @@ public:
 
     RenderStats stats() const override { return stats_; }
     bool vsync() const override { return vsync_; }
+    bool isWindow() const override { return window_ != nullptr; }
     std::string describe() const override { return describe_; }
 
     void clearCaches() override {

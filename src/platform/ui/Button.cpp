@@ -101,8 +101,8 @@ void Button::lateUpdate() {
     if (transition == ButtonTransition::ColorTint) {
         g->stateTint = !enabledNow ? disabledColor : isPressed() ? pressedColor : normalColor;
     } else if (transition == ButtonTransition::SpriteSwap) {
-        if (!enabledNow && disabledSprite) g->spriteOverride = disabledSprite.get();
-        else if (enabledNow && isPressed() && pressedSprite) g->spriteOverride = pressedSprite.get();
+        if (!enabledNow && disabledSprite) g->spriteOverride = disabledSprite.ptr;
+        else if (enabledNow && isPressed() && pressedSprite) g->spriteOverride = pressedSprite.ptr;
     }
 }
 

@@ -22,5 +22,5 @@ public:
     void setNativeSize();
     void setSprite(const std::shared_ptr<Sprite>& s) { sprite = {s ? s->name() : std::string(), s}; }
     /// Sprite shown instead of `sprite` (a button's pressed or disabled look); null for none.
-    const Sprite* spriteOverride = nullptr;
+    std::shared_ptr<Sprite> spriteOverride;
 };

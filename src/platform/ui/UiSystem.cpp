@@ -295,7 +295,7 @@ struct Emit {
 };
 
 void imageCommands(const Image& img, const UiSystem::Node& n, const Emit& emit, Color tint, std::vector<DrawCommand>& out) {
-    const Sprite* sprite = img.spriteOverride ? img.spriteOverride : img.sprite.get();
+    const Sprite* sprite = img.spriteOverride ? img.spriteOverride.get() : img.sprite.get();
     glm::vec2 lo = n.min, hi = n.min + n.size;
     if (img.preserveAspect && sprite && sprite->pixelSize().y > 0 && n.size.y > 0) {
         float aspect = sprite->pixelSize().x / sprite->pixelSize().y;
