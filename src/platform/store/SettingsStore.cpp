@@ -1,0 +1,698 @@
+#include "platform/store/SettingsStore.h"
+
+#include "platform/core/Log.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cassert>
+#include <cctype>
+#include <chrono>
+#include <climits>
+#include <condition_variable>
+#include <ctime>
+#include <fcntl.h>
+#include <filesystem>
+#include <mutex>
+#include <sqlite3.h>
+#include <system_error>
+#include <thread>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+constexpr const char* storeFileName = "canopy-store.sqlite";
+// A commit that leaves this many pages (4 KiB each) in the WAL wakes the checkpointer at once; a
+// short WAL keeps reads fast and a checkpoint's copy small.
+constexpr int checkpointPages = 128;
+// A WAL that stays below that size still reaches the main file this often.
+constexpr auto checkpointInterval = std::chrono::seconds(2);
+// One WAL frame: a 4 KiB page and its 24-byte header; a commit of one value writes one.
+constexpr int64_t walFrameBytes = 4096 + 24;
+// WAL frames with disk space reserved at open: room for four checkpoint rounds (2 MiB).
+constexpr int64_t walReserveFrames = 4 * checkpointPages;
+// Waits for another process holding the file (a developer's sqlite3 shell, a second instance).
+constexpr int busyTimeoutMs = 2000;
+
+// The main connection in WAL mode syncs nothing, because SQLite would otherwise fsync the WAL
+// header on the frame each time a write starts the WAL over after a checkpoint (measured: up
+// to 20 ms on a virtual disk). Nothing is lost by it: every commit is still written to the
+// file before the call returns, and the checkpoint connection (NORMAL) syncs the WAL, header
+// included, before it copies a page into the main file, so a power cut can only drop the
+// last commits, as with NORMAL, and never pair a stale WAL with a newer main file.
+const char* mainWalSync = "PRAGMA synchronous=OFF";
+
+const char* createTableSql = "CREATE TABLE IF NOT EXISTS kv(k TEXT PRIMARY KEY NOT NULL, v) WITHOUT ROWID";
+
+// Resets a statement when a call is done with it: a statement left stepping holds a read
+// snapshot that keeps the checkpoint from finishing.
+struct StatementUse {
+    sqlite3_stmt* statement;
+    ~StatementUse() {
+        sqlite3_reset(statement);
+        sqlite3_clear_bindings(statement);
+    }
+};
+
+void bindKey(sqlite3_stmt* statement, const std::string& key) {
+    sqlite3_bind_text(statement, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+}
+
+// Runs one statement and gathers the first column of every row as text.
+int queryColumn(sqlite3* db, const char* sql, std::vector<std::string>& rows) {
+    sqlite3_stmt* statement = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+    if (rc != SQLITE_OK) return rc;
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+        const unsigned char* text = sqlite3_column_text(statement, 0);
+        rows.emplace_back(text ? reinterpret_cast<const char*>(text) : "");
+    }
+    sqlite3_finalize(statement);
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+int execute(sqlite3* db, const char* sql) {
+    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+}
+
+// A file: URI for path with the given query, every character outside the unreserved set escaped.
+std::string fileUri(const std::string& path, const char* query) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::string uri = "file:";
+    for (unsigned char c : path) {
+        if (std::isalnum(c) || c == '/' || c == '.' || c == '-' || c == '_' || c == '~') {
+            uri += static_cast<char>(c);
+        } else {
+            uri += '%';
+            uri += hex[c >> 4];
+            uri += hex[c & 15];
+        }
+    }
+    return uri + "?" + query;
+}
+
+// Failures that say nothing about the file itself: the store is left where it is.
+bool isTransient(int rc) {
+    int primary = rc & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED || primary == SQLITE_NOMEM;
+}
+} // namespace
+
+struct SettingsStore::Impl {
+    sqlite3* db = nullptr;
+    sqlite3_stmt* getStatement = nullptr;
+    sqlite3_stmt* setStatement = nullptr;
+    sqlite3_stmt* deleteStatement = nullptr;
+    sqlite3_stmt* deleteAllStatement = nullptr;
+    sqlite3_stmt* dumpStatement = nullptr;
+    std::string path;
+    std::string journalMode;
+    std::string vfs;
+    bool inMemory = false;
+    // One error line per run of failures, so a broken disk does not flood the log every frame.
+    bool writeFailing = false;
+    bool readFailing = false;
+
+    // One checkpoint at a time: flush() on the main thread and the background thread.
+    std::mutex checkpointMutex;
+    sqlite3* checkpointDb = nullptr;
+    std::thread checkpointThread;
+    std::mutex wakeMutex;
+    std::condition_variable wake;
+    bool stopping = false;
+    std::atomic<bool> kicked{false};
+    std::atomic<bool> kickPending{false};
+    std::atomic<bool> walDirty{false};
+
+    const char* vfsName() const { return vfs.empty() ? nullptr : vfs.c_str(); }
+
+    // Opens path as the store, checking it first; on failure why says what was wrong and the
+    // connection is closed again.
+    int openFile(std::string& why) {
+        int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, vfsName());
+        // Closing would otherwise checkpoint a WAL into a file we are about to move aside as found,
+        // and delete that WAL; close() turns it back on for a store that opened well.
+        if (rc == SQLITE_OK) rc = sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        if (rc == SQLITE_OK)
+            rc = prepareFile(why);
+        else
+            why = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+        if (rc != SQLITE_OK) closeConnection();
+        return rc;
+    }
+
+    int prepareFile(std::string& why) {
+        sqlite3_extended_result_codes(db, 1);
+        sqlite3_busy_timeout(db, busyTimeoutMs);
+        // Checked before anything is written, so a damaged file is moved aside as it was found.
+        std::vector<std::string> rows;
+        int rc = queryColumn(db, "PRAGMA quick_check", rows);
+        if (rc != SQLITE_OK) {
+            why = sqlite3_errmsg(db);
+            return rc;
+        }
+        if (rows.empty() || rows.front() != "ok") {
+            why = "quick_check found";
+            for (size_t i = 0; i < rows.size() && i < 3; ++i)
+                why += " \"" + rows[i] + "\"";
+            return SQLITE_CORRUPT;
+        }
+        // A table that is not ours fails here, also before the file is touched.
+        rc = execute(db, createTableSql);
+        if (rc == SQLITE_OK) rc = prepareStatements();
+        if (rc == SQLITE_OK)
+            rc = chooseJournalMode(why);
+        else
+            why = sqlite3_errmsg(db);
+        if (rc == SQLITE_OK)
+            rc = execute(db, journalMode == "wal" ? mainWalSync : "PRAGMA synchronous=NORMAL");
+        if (rc != SQLITE_OK && why.empty()) why = sqlite3_errmsg(db);
+        return rc;
+    }
+
+    // In WAL mode a commit is one write() into the WAL: safe from a killed process, and no fsync
+    // on the frame. Some filesystems refuse WAL (no shared memory); a truncating rollback
+    // journal works everywhere, at the price of syncs on every commit.
+    int chooseJournalMode(std::string& why) {
+        std::vector<std::string> rows;
+        int rc = queryColumn(db, "PRAGMA journal_mode=WAL", rows);
+        if (rc != SQLITE_OK) {
+            why = sqlite3_errmsg(db);
+            return rc;
+        }
+        journalMode = rows.empty() ? "" : rows.front();
+        if (journalMode == "wal") return SQLITE_OK;
+        std::string refused = journalMode;
+        rows.clear();
+        rc = queryColumn(db, "PRAGMA journal_mode=TRUNCATE", rows);
+        if (rc != SQLITE_OK) {
+            why = sqlite3_errmsg(db);
+            return rc;
+        }
+        journalMode = rows.empty() ? "" : rows.front();
+        Log::error(cat("settings store ", path, ": journal_mode WAL was refused (got \"", refused,
+                       "\"); using \"", journalMode, "\", so writes will wait for the disk"));
+        return SQLITE_OK;
+    }
+
+    int prepareStatements() {
+        struct Entry {
+            sqlite3_stmt** statement;
+            const char* sql;
+        };
+        const Entry entries[] = {
+            {&getStatement, "SELECT v FROM kv WHERE k=?1"},
+            {&setStatement, "INSERT INTO kv(k, v) VALUES(?1, ?2) ON CONFLICT(k) DO UPDATE SET v=excluded.v"},
+            {&deleteStatement, "DELETE FROM kv WHERE k=?1"},
+            {&deleteAllStatement, "DELETE FROM kv"},
+            {&dumpStatement, "SELECT k, v FROM kv ORDER BY k"},
+        };
+        for (const Entry& entry : entries) {
+            int rc =
+                sqlite3_prepare_v3(db, entry.sql, -1, SQLITE_PREPARE_PERSISTENT, entry.statement, nullptr);
+            if (rc != SQLITE_OK) return rc;
+        }
+        return SQLITE_OK;
+    }
+
+    void openMemory() {
+        int rc = sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        if (rc == SQLITE_OK) rc = execute(db, createTableSql);
+        if (rc == SQLITE_OK) rc = prepareStatements();
+        // Only an out-of-memory process gets here; there is nothing left to fall back to.
+        assert(rc == SQLITE_OK);
+        inMemory = true;
+        journalMode = "memory";
+    }
+
+    void fallBackToMemory(const std::string& reason) {
+        closeConnection();
+        openMemory();
+        Log::error(cat("settings store ", path, ": ", reason,
+                       "; settings are kept in memory only and will be lost when the game quits"));
+    }
+
+    // A store the game may read but not write: its contents are copied into memory so this run
+    // still shows the player's progress, and the file is left untouched.
+    void copyReadOnlyToMemory(const std::string& reason) {
+        fallBackToMemory(reason);
+        sqlite3* source = nullptr;
+        // immutable: nothing may be created beside the file (no shared-memory file for its
+        // WAL), and nothing else writes it meanwhile, since nobody can.
+        int rc = sqlite3_open_v2(fileUri(path, "immutable=1").c_str(), &source,
+                                 SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, vfsName());
+        if (rc == SQLITE_OK) {
+            sqlite3_busy_timeout(source, busyTimeoutMs);
+            sqlite3_backup* backup = sqlite3_backup_init(db, "main", source, "main");
+            if (backup) {
+                rc = sqlite3_backup_step(backup, -1);
+                sqlite3_backup_finish(backup);
+            } else {
+                rc = sqlite3_errcode(db);
+            }
+        }
+        if (rc != SQLITE_DONE) {
+            Log::error(cat("settings store ", path, ": cannot read it either (", sqlite3_errstr(rc),
+                           "); starting from an empty store"));
+            closeConnection();
+            openMemory();
+        } else {
+            // The copy replaced the schema the statements were prepared on.
+            finalizeStatements();
+            rc = execute(db, createTableSql);
+            if (rc == SQLITE_OK) rc = prepareStatements();
+            if (rc != SQLITE_OK) {
+                Log::error(cat("settings store ", path, ": its table is unusable (", sqlite3_errmsg(db),
+                               "); starting from an empty store"));
+                closeConnection();
+                openMemory();
+            }
+        }
+        sqlite3_close(source);
+    }
+
+    // Renames the store and its WAL and shared-memory files to canopy-store.corrupt-<unix time>;
+    // returns the new name, or "" with error set when the store could not be moved.
+    std::string moveAside(std::string& error) {
+        fs::path folder = fs::path(path).parent_path();
+        std::string base =
+            (folder / cat("canopy-store.corrupt-", static_cast<long long>(std::time(nullptr)))).string();
+        std::string target = base;
+        std::error_code ec;
+        for (int n = 2; fs::exists(fs::symlink_status(target, ec)) || fs::exists(target + "-wal", ec); ++n)
+            target = cat(base, "-", n);
+        fs::rename(path, target, ec);
+        if (ec) {
+            error = ec.message();
+            return "";
+        }
+        for (const char* suffix : {"-wal", "-shm"}) {
+            std::string side = path + suffix;
+            if (!fs::exists(fs::symlink_status(side, ec))) continue;
+            fs::rename(side, target + suffix, ec);
+            // A WAL left behind would be replayed into the fresh store.
+            if (ec) fs::remove(side, ec);
+            if (ec) {
+                error = cat("cannot move or remove ", side, ": ", ec.message());
+                return "";
+            }
+        }
+        return target;
+    }
+
+    // Reserves disk blocks for the WAL once, at open. A commit that grows the WAL into blocks
+    // not yet allocated waits in ext4 for the file's block-map lock, which the checkpointer's
+    // fdatasync of the same file holds while it allocates (measured: 2-5 ms, 20 ms seen).
+    // Writes into reserved blocks take no such lock, and SQLite starts the WAL over from its
+    // beginning after each checkpoint, so in play the WAL stays inside its reserve. Growing the
+    // reserve later would be worse: fallocate holds the file's lock while it reads allocation
+    // bitmaps from the disk.
+    void reserveWal() const {
+#ifdef __linux__
+        // SQLite keeps no POSIX lock on the WAL file, so opening and closing it here frees none.
+        int fd = ::open((path + "-wal").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (fd < 0) return;
+        // KEEP_SIZE: SQLite sees the same WAL as before; only its blocks exist already.
+        ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, walReserveFrames * walFrameBytes);
+        ::close(fd);
+#endif
+    }
+
+    void startCheckpointer() {
+        // Our own thread does the checkpoints; SQLite's automatic one would stall a commit on the
+        // frame for milliseconds (fsync of the WAL and the main file).
+        execute(db, "PRAGMA wal_autocheckpoint=0");
+        reserveWal();
+        int rc = sqlite3_open_v2(path.c_str(), &checkpointDb, SQLITE_OPEN_READWRITE, vfsName());
+        if (rc == SQLITE_OK) rc = execute(checkpointDb, "PRAGMA synchronous=NORMAL");
+        if (rc != SQLITE_OK) {
+            Log::error(cat("settings store ", path, ": no background checkpoint connection (",
+                           checkpointDb ? sqlite3_errmsg(checkpointDb) : sqlite3_errstr(rc),
+                           "); SQLite checkpoints on the main thread instead"));
+            sqlite3_close(checkpointDb);
+            checkpointDb = nullptr;
+            execute(db, "PRAGMA wal_autocheckpoint=1000");
+            return;
+        }
+        sqlite3_wal_hook(db, &Impl::onCommit, this);
+        stopping = false;
+        kicked = false;
+        kickPending = false;
+        walDirty = true;
+        checkpointThread = std::thread([this] { runCheckpointer(); });
+    }
+
+    // Runs on the main thread after each commit, with the WAL's size in pages.
+    static int onCommit(void* self, sqlite3*, const char*, int pages) {
+        auto* impl = static_cast<Impl*>(self);
+        impl->walDirty.store(true, std::memory_order_relaxed);
+        // No lock here: a checkpointer preempted while holding one would stall the frame for a
+        // whole time slice (seen: 4 ms under load). A wake-up lost in the instant before the
+        // checkpointer sleeps only delays the checkpoint to its next periodic round.
+        if (pages >= checkpointPages && !impl->kickPending.exchange(true)) {
+            impl->kicked = true;
+            impl->wake.notify_one();
+        }
+        return SQLITE_OK;
+    }
+
+    void runCheckpointer() {
+        std::unique_lock lock(wakeMutex);
+        while (!stopping) {
+            wake.wait_for(lock, checkpointInterval, [this] { return stopping || kicked.load(); });
+            if (stopping) break;
+            kicked = false;
+            lock.unlock();
+            if (walDirty.exchange(false)) {
+                std::lock_guard checkpointLock(checkpointMutex);
+                int logPages = 0;
+                int copiedPages = 0;
+                int rc = sqlite3_wal_checkpoint_v2(checkpointDb, "main", SQLITE_CHECKPOINT_PASSIVE, &logPages,
+                                                   &copiedPages);
+                // A reader or a commit in the way leaves pages behind: try again next round.
+                if (rc != SQLITE_OK || copiedPages < logPages) walDirty = true;
+                if (rc != SQLITE_OK && (rc & 0xff) != SQLITE_BUSY)
+                    Log::error(cat("settings store ", path,
+                                   ": background checkpoint failed: ", sqlite3_errmsg(checkpointDb)));
+            }
+            kickPending = false;
+            lock.lock();
+        }
+    }
+
+    void stopCheckpointer() {
+        if (!checkpointThread.joinable()) return;
+        {
+            std::lock_guard lock(wakeMutex);
+            stopping = true;
+        }
+        wake.notify_one();
+        checkpointThread.join();
+        sqlite3_close(checkpointDb);
+        checkpointDb = nullptr;
+    }
+
+    void finalizeStatements() {
+        for (sqlite3_stmt** statement :
+             {&getStatement, &setStatement, &deleteStatement, &deleteAllStatement, &dumpStatement}) {
+            sqlite3_finalize(*statement);
+            *statement = nullptr;
+        }
+    }
+
+    // finalCheckpoint lets SQLite fold the WAL into the main file and delete it, for a store
+    // that is closed after use; a rejected file is left exactly as it was found.
+    void closeConnection(bool finalCheckpoint = false) {
+        stopCheckpointer();
+        finalizeStatements();
+        if (db) {
+            sqlite3_wal_hook(db, nullptr, nullptr);
+            if (finalCheckpoint && journalMode == "wal") {
+                execute(db, "PRAGMA synchronous=FULL"); // the checkpoint on close must sync
+                sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+            }
+            int rc = sqlite3_close(db);
+            assert(rc == SQLITE_OK && "a statement of the store was left unfinalized");
+            (void)rc;
+        }
+        db = nullptr;
+        inMemory = false;
+        journalMode.clear();
+    }
+
+    void reportWrite(int rc, const char* what, const std::string& key) {
+        if (rc == SQLITE_DONE) {
+            writeFailing = false;
+            return;
+        }
+        if (!writeFailing)
+            Log::error(cat("settings store ", path, ": cannot ", what, " \"", key, "\": ", sqlite3_errmsg(db),
+                           " (the value is lost)"));
+        writeFailing = true;
+    }
+
+    // Steps the lookup of key; on a row the value is column 0 of getStatement.
+    bool find(const std::string& key) {
+        assert(db && "settings store used before open() or after close()");
+        if (!db) return false;
+        bindKey(getStatement, key);
+        int rc = sqlite3_step(getStatement);
+        if (rc == SQLITE_ROW) return true;
+        if (rc != SQLITE_DONE) {
+            if (!readFailing)
+                Log::error(cat("settings store ", path, ": cannot read \"", key, "\": ", sqlite3_errmsg(db)));
+            readFailing = true;
+        } else {
+            readFailing = false;
+        }
+        return false;
+    }
+};
+
+SettingsStore::SettingsStore() : impl(std::make_unique<Impl>()) {}
+
+SettingsStore::~SettingsStore() {
+    close();
+}
+
+bool SettingsStore::open(const std::string& dataDir, const char* vfsName) {
+    close();
+    impl->vfs = vfsName ? vfsName : "";
+    impl->path = (fs::path(dataDir) / storeFileName).string();
+    impl->readFailing = impl->writeFailing = false;
+
+    std::error_code ec;
+    fs::create_directories(dataDir, ec);
+    if (ec) {
+        impl->fallBackToMemory(cat("cannot create the data folder ", dataDir, " (", ec.message(), ")"));
+        return false;
+    }
+    bool exists = fs::exists(fs::symlink_status(impl->path, ec));
+    if (::access(dataDir.c_str(), W_OK) != 0 || (exists && ::access(impl->path.c_str(), R_OK | W_OK) != 0)) {
+        if (exists)
+            impl->copyReadOnlyToMemory("the store or its folder is not writable");
+        else
+            impl->fallBackToMemory(cat("the data folder ", dataDir, " is not writable"));
+        return false;
+    }
+
+    std::string why;
+    int rc = SQLITE_OK;
+    if (exists && !fs::is_regular_file(impl->path, ec)) {
+        why = "it is not a regular file";
+        rc = SQLITE_CANTOPEN;
+    } else {
+        rc = impl->openFile(why);
+    }
+    if (rc == SQLITE_OK) {
+        if (impl->journalMode == "wal") impl->startCheckpointer();
+        return true;
+    }
+    if (!exists || isTransient(rc)) {
+        impl->fallBackToMemory(cat("cannot open it (", why, ")"));
+        return false;
+    }
+
+    std::string moveError;
+    std::string moved = impl->moveAside(moveError);
+    if (moved.empty()) {
+        impl->fallBackToMemory(
+            cat("it is unusable (", why, ") and could not be moved aside (", moveError, ")"));
+        return false;
+    }
+    Log::error(cat("settings store ", impl->path, " was unusable (", why, "); moved it to ", moved,
+                   " and started a fresh store"));
+    std::string freshWhy;
+    rc = impl->openFile(freshWhy);
+    if (rc != SQLITE_OK) {
+        impl->fallBackToMemory(cat("cannot create a fresh store (", freshWhy, ")"));
+        return false;
+    }
+    if (impl->journalMode == "wal") impl->startCheckpointer();
+    return true;
+}
+
+void SettingsStore::openInMemory() {
+    close();
+    impl->path.clear();
+    impl->openMemory();
+}
+
+void SettingsStore::close() {
+    impl->closeConnection(true);
+}
+
+bool SettingsStore::isOpen() const {
+    return impl->db != nullptr;
+}
+
+bool SettingsStore::isInMemory() const {
+    return impl->inMemory;
+}
+
+const std::string& SettingsStore::path() const {
+    static const std::string none;
+    return impl->inMemory ? none : impl->path;
+}
+
+const std::string& SettingsStore::journalMode() const {
+    return impl->journalMode;
+}
+
+int SettingsStore::getInt(const std::string& key) {
+    StatementUse use{impl->getStatement};
+    if (!impl->find(key) || sqlite3_column_type(impl->getStatement, 0) != SQLITE_INTEGER) return 0;
+    // Only a hand-edited file holds more than an int.
+    sqlite3_int64 value = sqlite3_column_int64(impl->getStatement, 0);
+    return static_cast<int>(std::clamp<sqlite3_int64>(value, INT_MIN, INT_MAX));
+}
+
+void SettingsStore::setInt(const std::string& key, int value) {
+    assert(impl->db && "settings store used before open() or after close()");
+    if (!impl->db) return;
+    StatementUse use{impl->setStatement};
+    bindKey(impl->setStatement, key);
+    sqlite3_bind_int(impl->setStatement, 2, value);
+    impl->reportWrite(sqlite3_step(impl->setStatement), "write", key);
+}
+
+std::string SettingsStore::getString(const std::string& key, const std::string& fallback) {
+    StatementUse use{impl->getStatement};
+    if (!impl->find(key) || sqlite3_column_type(impl->getStatement, 0) != SQLITE_TEXT) return fallback;
+    const auto* text = static_cast<const char*>(sqlite3_column_blob(impl->getStatement, 0));
+    int size = sqlite3_column_bytes(impl->getStatement, 0);
+    return text ? std::string(text, static_cast<size_t>(size)) : std::string();
+}
+
+void SettingsStore::setString(const std::string& key, const std::string& value) {
+    assert(impl->db && "settings store used before open() or after close()");
+    if (!impl->db) return;
+    StatementUse use{impl->setStatement};
+    bindKey(impl->setStatement, key);
+    sqlite3_bind_text(impl->setStatement, 2, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
+    impl->reportWrite(sqlite3_step(impl->setStatement), "write", key);
+}
+
+bool SettingsStore::hasKey(const std::string& key) {
+    StatementUse use{impl->getStatement};
+    return impl->find(key);
+}
+
+bool SettingsStore::isInt(const std::string& key) {
+    StatementUse use{impl->getStatement};
+    return impl->find(key) && sqlite3_column_type(impl->getStatement, 0) == SQLITE_INTEGER;
+}
+
+void SettingsStore::deleteKey(const std::string& key) {
+    assert(impl->db && "settings store used before open() or after close()");
+    if (!impl->db) return;
+    StatementUse use{impl->deleteStatement};
+    bindKey(impl->deleteStatement, key);
+    impl->reportWrite(sqlite3_step(impl->deleteStatement), "delete", key);
+}
+
+void SettingsStore::deleteAll() {
+    assert(impl->db && "settings store used before open() or after close()");
+    if (!impl->db) return;
+    StatementUse use{impl->deleteAllStatement};
+    impl->reportWrite(sqlite3_step(impl->deleteAllStatement), "delete", "every key");
+}
+
+void SettingsStore::flush() {
+    assert(impl->db && "settings store used before open() or after close()");
+    // A rollback journal has synced every commit already; memory has nothing to sync.
+    if (!impl->db || impl->journalMode != "wal") return;
+    std::lock_guard lock(impl->checkpointMutex);
+    int logPages = 0;
+    int copiedPages = 0;
+    // FULL copies every page into the main file and syncs the WAL before and the file after;
+    // the main connection syncs nothing by itself, so it is raised for this one checkpoint.
+    execute(impl->db, "PRAGMA synchronous=FULL");
+    int rc = sqlite3_wal_checkpoint_v2(impl->db, "main", SQLITE_CHECKPOINT_FULL, &logPages, &copiedPages);
+    execute(impl->db, mainWalSync);
+    if (rc != SQLITE_OK) {
+        Log::error(cat("settings store ", impl->path, ": flush failed: ", sqlite3_errmsg(impl->db)));
+        impl->walDirty = true;
+    } else {
+        impl->walDirty = false;
+    }
+}
+
+std::vector<std::pair<std::string, std::string>> SettingsStore::dump() {
+    std::vector<std::pair<std::string, std::string>> entries;
+    assert(impl->db && "settings store used before open() or after close()");
+    if (!impl->db) return entries;
+    sqlite3_stmt* statement = impl->dumpStatement;
+    StatementUse use{statement};
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        std::string key(static_cast<const char*>(sqlite3_column_blob(statement, 0)),
+                        static_cast<size_t>(sqlite3_column_bytes(statement, 0)));
+        std::string value;
+        switch (sqlite3_column_type(statement, 1)) {
+        case SQLITE_INTEGER:
+            value = std::to_string(sqlite3_column_int64(statement, 1));
+            break;
+        case SQLITE_TEXT: {
+            const auto* text = static_cast<const char*>(sqlite3_column_blob(statement, 1));
+            value = "\"" +
+                    std::string(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(statement, 1))) +
+                    "\"";
+            break;
+        }
+        case SQLITE_FLOAT:
+            value = cat("<real ", sqlite3_column_double(statement, 1), ">");
+            break;
+        case SQLITE_BLOB:
+            value = cat("<blob of ", sqlite3_column_bytes(statement, 1), " bytes>");
+            break;
+        default:
+            value = "<null>";
+            break;
+        }
+        entries.emplace_back(std::move(key), std::move(value));
+    }
+    return entries;
+}
+
+namespace {
+SettingsStore* currentStore = nullptr;
+
+SettingsStore& memoryStore() {
+    static SettingsStore store;
+    if (!store.isOpen()) store.openInMemory();
+    return store;
+}
+} // namespace
+
+void Prefs::use(SettingsStore* store) {
+    currentStore = store;
+}
+
+SettingsStore& Prefs::current() {
+    return currentStore ? *currentStore : memoryStore();
+}
+
+int Prefs::GetInt(const std::string& key) {
+    return current().getInt(key);
+}
+void Prefs::SetInt(const std::string& key, int value) {
+    current().setInt(key, value);
+}
+std::string Prefs::GetString(const std::string& key, const std::string& fallback) {
+    return current().getString(key, fallback);
+}
+void Prefs::SetString(const std::string& key, const std::string& value) {
+    current().setString(key, value);
+}
+bool Prefs::HasKey(const std::string& key) {
+    return current().hasKey(key);
+}
+void Prefs::DeleteKey(const std::string& key) {
+    current().deleteKey(key);
+}
+void Prefs::DeleteAll() {
+    current().deleteAll();
+}
+void Prefs::Save() {
+    current().flush();
+}
