@@ -6,8 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <map>
+#include <thread>
 
 namespace {
 
@@ -256,6 +260,38 @@ TEST(AudioModule, MixerBackEndPlaysOnTheDummyDriver) {
     for (int v : voices) b->stop(v);
     b->stop(12345);  // unknown voices are ignored
     b.reset();
+    Log::setEcho(true);
+}
+
+TEST(AudioModule, MixerBackEndReallyMixesOnTheDiskDriver) {
+    // SDL's disk driver writes what the device would hear to a file, in real time.
+    Log::setEcho(false);
+    std::string raw = (std::filesystem::temp_directory_path() / "canopy-mixer-test.raw").string();
+    std::string before = std::getenv("SDL_AUDIODRIVER") ? std::getenv("SDL_AUDIODRIVER") : "";
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
+    std::unique_ptr<AudioBackend> b = makeMixerBackend();
+    if (before.empty()) unsetenv("SDL_AUDIODRIVER");
+    else setenv("SDL_AUDIODRIVER", before.c_str(), 1);
+    if (!b) GTEST_SKIP() << "no disk audio driver";
+    auto tone = synth::renderText(R"({"wave": "square", "freq": 1000, "peak": 0.5, "envelope": {"attack": 0.001, "decay": 0, "sustain": 1, "hold": 0.3, "release": 0.01}})", "tone");
+    ASSERT_TRUE(tone);
+    int voice = b->start(tone, 0.5f, false);  // half volume: a 0.25 peak reaches the device
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    b->stop(voice);
+    int loud = b->start(tone, 2.0f, false);  // twice as loud: full scale
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    b->stop(loud);
+    b.reset();
+    std::ifstream in(raw, std::ios::binary);
+    std::vector<int16_t> samples;
+    for (int16_t s; in.read(reinterpret_cast<char*>(&s), 2);) samples.push_back(s);
+    std::filesystem::remove(raw);
+    ASSERT_GT(samples.size(), 48000u / 2);
+    int half = 0, full = 0;
+    for (size_t i = 0; i < samples.size(); ++i) (i < samples.size() / 2 ? half : full) = std::max(i < samples.size() / 2 ? half : full, std::abs(int(samples[i])));
+    EXPECT_NEAR(half, 0.25 * 32767, 200);
+    EXPECT_NEAR(full, 32767, 200);
     Log::setEcho(true);
 }
 
