@@ -110,15 +110,16 @@ void reportMedian(benchmark::State& state, std::vector<double>& frames) {
     std::sort(frames.begin(), frames.end());
     state.counters["median_ms"] = frames.empty() ? 0 : frames[frames.size() / 2];
     state.counters["p90_ms"] = frames.empty() ? 0 : frames[frames.size() * 9 / 10];
+    state.counters["max_ms"] = frames.empty() ? 0 : frames.back();
 }
 
 void frameOfSprites(benchmark::State& state, bool spinning) {
     Scene scene(int(state.range(0)), 60);
-    float angle = 0;
-    // Warm-up: every picture prepared once (and, spinning, every baked angle once).
-    for (int i = 0; i < (spinning ? 200 : 5); ++i) {
+    // Warm-up: every picture prepared once (and, spinning, a whole turn of every sprite, so that
+    // each baked angle exists; a first turn costs about one bake per new angle).
+    for (int i = 0; i < (spinning ? 360 : 5); ++i) {
         if (spinning)
-            for (Transform* t : scene.rotated) t->setLocalAngleZ(angle += 2.0f);
+            for (Transform* t : scene.rotated) t->setLocalAngleZ(t->localAngleZ() + 1.0f);
         scene.engine.runFrame(1.0f / 60.0f);
     }
     std::vector<double> frames;

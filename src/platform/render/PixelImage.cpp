@@ -69,6 +69,20 @@ PixelImage transform(const PixelImage& srcIn, const PixelTransform& t) {
         shrunk = halve(*src);
         src = &shrunk;
     }
+    const int sw = src->width, sh = src->height;
+    // Premultiplied once, so that the inner loop is integer arithmetic on whole pixels.
+    std::vector<uint32_t> pre(src->pixels.size());
+    for (size_t i = 0; i < pre.size(); ++i) {
+        uint32_t p = src->pixels[i], a = p >> 24;
+        if (a == 255 || a == 0) {
+            pre[i] = a ? p : 0;
+            continue;
+        }
+        uint32_t rb = (p & 0xff00ffu) * a + 0x800080u, g = (p & 0x00ff00u) * a + 0x008000u;
+        rb = ((rb + ((rb >> 8) & 0xff00ffu)) >> 8) & 0xff00ffu;
+        g = ((g + ((g >> 8) & 0x00ff00u)) >> 8) & 0x00ff00u;
+        pre[i] = a << 24 | rb | g;
+    }
     float w = float(t.width), h = float(t.height);
     float rad = t.angle * 3.14159265358979f / 180.0f;
     float c = std::cos(rad), s = std::sin(rad);
@@ -77,21 +91,44 @@ PixelImage transform(const PixelImage& srcIn, const PixelTransform& t) {
     int outW = std::max(1, int(std::ceil(std::fabs(w * c) + std::fabs(h * s) - 1e-3f)));
     int outH = std::max(1, int(std::ceil(std::fabs(w * s) + std::fabs(h * c) - 1e-3f)));
     PixelImage out(outW, outH);
-    float sw = float(src->width), sh = float(src->height);
-    float tr = t.tint.r, tg = t.tint.g, tb = t.tint.b, ta = t.tint.a;
+    // Source pixel coordinates (in 1/256 px) are an affine function of the output pixel:
+    // screen y points down, so a clockwise turn on screen is the usual rotation matrix here.
+    float fu = (t.flipX ? -1.0f : 1.0f) * uvSize.x * float(sw) / w, fv = (t.flipY ? -1.0f : 1.0f) * uvSize.y * float(sh) / h;
+    float dsxdx = c * fu, dsydx = -s * fv, dsxdy = s * fu, dsydy = c * fv;
+    float cu = (t.uvMin.x + uvSize.x * 0.5f) * float(sw), cv = (t.uvMin.y + uvSize.y * 0.5f) * float(sh);
+    // The drawn part's bounds in source pixels; samples outside them are transparent.
+    float loX = t.uvMin.x * float(sw), hiX = t.uvMax.x * float(sw), loY = t.uvMin.y * float(sh), hiY = t.uvMax.y * float(sh);
+    uint32_t tr = uint32_t(std::clamp(t.tint.r * t.tint.a, 0.0f, 1.0f) * 256 + 0.5f), tg = uint32_t(std::clamp(t.tint.g * t.tint.a, 0.0f, 1.0f) * 256 + 0.5f);
+    uint32_t tb = uint32_t(std::clamp(t.tint.b * t.tint.a, 0.0f, 1.0f) * 256 + 0.5f), ta = uint32_t(std::clamp(t.tint.a, 0.0f, 1.0f) * 256 + 0.5f);
+    bool tinted = tr != 256 || tg != 256 || tb != 256 || ta != 256;
+    auto fetch = [&](int x, int y) -> uint32_t { return x < 0 || y < 0 || x >= sw || y >= sh ? 0 : pre[size_t(y) * size_t(sw) + size_t(x)]; };
     for (int y = 0; y < outH; ++y) {
+        float py = float(y) + 0.5f - float(outH) / 2;
         for (int x = 0; x < outW; ++x) {
-            // Screen y points down, so a clockwise turn on screen is the usual rotation matrix here.
-            float px = float(x) + 0.5f - float(outW) / 2, py = float(y) + 0.5f - float(outH) / 2;
-            float ux = c * px + s * py, uy = -s * px + c * py;  // inverse rotation
-            float u = ux / w + 0.5f, v = uy / h + 0.5f;
-            if (u < 0 || u > 1 || v < 0 || v > 1) continue;
-            if (t.flipX) u = 1 - u;
-            if (t.flipY) v = 1 - v;
-            float su = (t.uvMin.x + u * uvSize.x) * sw, sv = (t.uvMin.y + v * uvSize.y) * sh;
-            Premul p = sample(*src, su, sv);
-            p.r *= tr * ta, p.g *= tg * ta, p.b *= tb * ta, p.a *= ta;
-            out.at(x, y) = fromPremul(p);
+            float px = float(x) + 0.5f - float(outW) / 2;
+            float sx = cu + dsxdx * px + dsxdy * py, sy = cv + dsydx * px + dsydy * py;
+            if (sx < loX || sx > hiX || sy < loY || sy > hiY) continue;
+            float fx = sx - 0.5f, fy = sy - 0.5f;
+            int x0 = int(std::floor(fx)), y0 = int(std::floor(fy));
+            uint32_t wx = uint32_t((fx - float(x0)) * 256.0f), wy = uint32_t((fy - float(y0)) * 256.0f);
+            uint32_t p00 = fetch(x0, y0), p10 = fetch(x0 + 1, y0), p01 = fetch(x0, y0 + 1), p11 = fetch(x0 + 1, y0 + 1);
+            if ((p00 | p10 | p01 | p11) == 0) continue;
+            uint32_t w00 = (256 - wx) * (256 - wy), w10 = wx * (256 - wy), w01 = (256 - wx) * wy, w11 = wx * wy;  // sum 65536
+            uint32_t ch[4];
+            for (int k = 0; k < 4; ++k) {
+                int sh8 = 8 * k;
+                uint64_t v = uint64_t((p00 >> sh8) & 0xff) * w00 + uint64_t((p10 >> sh8) & 0xff) * w10 +
+                             uint64_t((p01 >> sh8) & 0xff) * w01 + uint64_t((p11 >> sh8) & 0xff) * w11;
+                ch[k] = uint32_t((v + 32768) >> 16);
+            }
+            uint32_t b = ch[0], g = ch[1], r = ch[2], a = ch[3];
+            if (tinted) r = r * tr >> 8, g = g * tg >> 8, b = b * tb >> 8, a = a * ta >> 8;
+            if (a == 0) continue;
+            // Back to straight alpha for the picture.
+            if (a < 255) {
+                r = std::min(255u, (r * 255 + a / 2) / a), g = std::min(255u, (g * 255 + a / 2) / a), b = std::min(255u, (b * 255 + a / 2) / a);
+            }
+            out.at(x, y) = a << 24 | r << 16 | g << 8 | b;
         }
     }
     return out;
