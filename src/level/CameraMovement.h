@@ -1,0 +1,50 @@
+#pragma once
+// The camera controller of "Main Camera": follow, bounds, freeze, zoom, shake and the background
+// sprite. The level controller sets its bounds and asks it to snap, zoom back and change the
+// background; the follow itself comes with the camera's movement.
+
+#include "platform/core/Component.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Object.h"
+#include "platform/reflect/Reflect.h"
+#include "platform/render/Sprite.h"
+
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+#include <vector>
+
+class CameraMovement : public Component {
+public:
+    glm::vec2 velocity{0.0f};  // smoothing velocities of the follow, x and y
+    Ref<GameObject> player;    // the hero
+    glm::vec3 offset{0.0f};
+    bool camFreeze = false;    // horizontal follow stopped
+    float SmoothTimeY = 0, SmoothTimeX = 0;
+    bool Bounds = false;
+    float MaxYDistance = 0, MaxXDistance = 0, MinYDistance = 0, MinXDistance = 0;  // world units
+    Ref<GameObject> BG;        // the background sprite object
+    Asset<Sprite> SubLevel1BG;
+    std::vector<Asset<Sprite>> NormalBG;
+    int NormalBgNumber = 0;
+    bool InSub = false;
+    bool Zoom = false;         // the camera should be zoomed out
+    float CamHeight = 0;       // units above the hero
+    bool StartZooming = false;
+    static inline Ref<CameraMovement> instance;
+    float SmoothTimeZoom = 0;
+    float shaketimer = 0;      // s
+    float shakeamount = 0;     // units
+    float yVelocity = 0;
+    glm::vec3 pos{0.0f};
+
+    void awake() override;
+
+    /// Snaps the camera to the hero.
+    void cam();
+    /// Starts a shake of `power` units for `duration` seconds.
+    void cameraShake(float power, float duration);
+    /// Back to the normal zoom at once.
+    void zoom();
+    /// Background sprite and scale: 1 the world background, 2 the sub-level one.
+    void ChangeBG(int mode);
+};

@@ -1,0 +1,159 @@
+#pragma once
+// The level controller on "Main Camera": loads the level templates, starts a level as a copy of
+// its template, runs the actions trigger zones ask for (LvlToSub), completes a level with its
+// stars, coins and unlock, moves on to the next level, returns to the map, and restarts or
+// revives through one reset procedure.
+//
+// Scene layout it relies on: "Canvas" has the in-level control layer as child 0; "HUD" has the
+// boss health bar as its last child; the game-over panel's child 1 is its content (content child
+// 1 the revive buttons: 0 video, 1 paid with the cost label as its child 0; content child 2's
+// child 0 the score label) and its child 2 the countdown label; this object's children 0 and 1
+// are the morning and evening overlays. GameCompletePopUp's first label (depth first) is its
+// message and the label of its first labelled button is the button label.
+
+#include "platform/core/Color.h"
+#include "platform/core/Component.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Object.h"
+#include "platform/reflect/Reflect.h"
+#include "platform/render/Sprite.h"
+
+#include <glm/vec3.hpp>
+#include <string>
+#include <vector>
+
+class Button;
+class CameraMovement;
+class Initialization;
+class MovementPlayer;
+class Text;
+
+class LevelManeger : public Component {
+public:
+    bool GameOverMenuNew = false;  // the game-over flow with the countdown panel
+    bool IntrestedInRevive = false;
+    Asset<Sprite> EnemyHealthBarSprite, EnemyHealthBarSpriteBack;
+    Ref<CameraMovement> CamObj;
+    Ref<GameObject> CurrentObject;  // the trigger zone whose action is pending
+    Ref<GameObject> LevelCompletePop;
+    Ref<GameObject> ObjectivePopUp;
+    Ref<GameObject> TutorialPopUp;
+    Ref<GameObject> ShopPopup, SettingPopup;
+    int actionNumber = 0;  // the pending action, 1..6
+    static inline Ref<LevelManeger> instance;
+    Ref<GameObject> Action;    // the action button
+    Ref<Button> Objective;     // interactable once the objective items are collected
+    glm::vec3 MainBgSize{1.0f};  // background scale while the map is shown
+    int ReviveCost = 100;      // coins for the next paid revive
+    std::vector<int> ObjectiveNumber;  // objective items needed, by level index
+    std::vector<Ref<GameObject>> Levels;  // templates; the scene fixes how many
+    Ref<GameObject> GameCompletePopUp;
+    int Adfrequency = 2;       // an interstitial every Adfrequency-th ad break
+    int FinalLevel = 0;        // playable levels + 1
+    Ref<Text> ScoreText;
+    std::string CompleteObjectiveText;  // shown when the finish gate is used too early
+    Ref<GameObject> CurrentLevelClone;
+    static inline int RetryFrequency = 0;
+    int totalObjectiveCompleted = 0;  // animals freed while the scene lives
+    static inline int CurrentLevel = 0;  // 0-based; the player sees CurrentLevel + 1
+    std::vector<int> NightLevel, MorningLevel, EveningLevel;  // 1-based level numbers
+    Color Evening, Morning, Night;
+    Ref<CameraMovement> objC;
+    glm::vec3 PlayerStartPosition{0.0f};
+    Ref<GameObject> LevelIncompletePopUp;
+    Ref<GameObject> GameOverPopUp, GameOverMenu;
+    Ref<GameObject> PausePopUp;
+    Ref<GameObject> BuyCoinsPopup;
+    Ref<GameObject> MapScreen;
+    Ref<GameObject> FreeCoin;
+    std::vector<Ref<GameObject>> Stars;  // the three star images of the level-complete panel
+    int localStarTargetEnemy = 0;       // enemies killed in this attempt
+    int LocalStarTargetCoins = 0;       // coins picked up in this attempt
+    int LocalStarTargetObjectives = 0;  // animals freed, as counted at completion
+    std::vector<int> StarTargetEnemy;   // by level index: kills (or rescues) for the third star
+    std::vector<int> StarTargetCoins;   // by level index: coins for the second star
+    float GlowTime = 0;  // s
+    bool NightLevelOn = false;
+    Ref<GameObject> Glow;
+    float YMaxlimtGlow = 0, YMinlimtGlow = 0, XMaxlimtGlow = 0, XMinlimtGlow = 0;  // world units
+    int GlowUnitNumber = 0;
+    bool Revieved = false;  // a checkpoint revive is due
+    int Revive = 0;         // revives used in this attempt
+    Ref<GameObject> Checkpoint;  // the last checkpoint reached, or none
+    Ref<Button> RewardAdBtn;
+    int glownum = 0;
+    float Timmer = 0;  // frames of the game-over countdown
+
+    void awake() override;
+    void start() override;
+    void update() override;
+
+    /// Starts the level CurrentLevel (the map has set it).
+    void StartLevel();
+    /// Runs the pending action actionNumber: 2 free an animal, 3 finish, 5 objective item,
+    /// 6 finish gate; other numbers do nothing.
+    void LvlToSub();
+    /// From the level-complete panel: the next level, or the end-of-game or rate panel.
+    void NextLevel();
+    /// Leaves the level for the level map.
+    void Map();
+    /// Restarts the current level from its start.
+    void RestartLevel();
+    /// Starts the app again from the splash.
+    void restartLevel();
+    /// The shared reset: a checkpoint revive when Revieved is set, else a full restart.
+    void revive();
+    /// Hides the level-1 tutorial hint.
+    void Tutorial();
+    /// Opens the game's store page, then goes to the map.
+    void Rate();
+    /// Closes the end-of-game / rate panel.
+    void NotRateNow();
+
+    Routine LoadLevels();
+    Routine StarUnlock(int stars);
+    Routine lateFun();
+    Routine LevelIncomplete();
+
+    /// A template is loaded for that level index.
+    bool hasLevel(int index) const;
+    /// Level number index + 1 is a multiple of ten.
+    static bool isBossLevel(int index) { return (index + 1) % 10 == 0; }
+
+private:
+    void completeLevel();
+    int starsEarned();
+    void freeAnimal();
+    void pickObjectiveItem();
+    void useFinishGate();
+
+    MovementPlayer* hero() const;
+    Initialization* init() const;
+    void show(const Ref<GameObject>& panel, bool on) const;
+    void showAction(bool on) const;
+    void showStars(int count) const;
+    void showCanvasControls() const;
+    void hideBossBar() const;
+    void refreshBars() const;
+    void refillHero() const;
+    void faceForward() const;
+    void disablePowerUps() const;
+    void moveHeroTo(glm::vec3 position) const;
+    void stopHeroWalking() const;
+    void heroIdle() const;
+    void setHeroKinematic(bool on) const;
+    void setReviveCostLabel() const;
+    void resetCountdownLabel();
+    void setCoinLabel(int value) const;
+    void setCameraLimits() const;
+    void playMusic(int cue) const;
+    void playSound(int cue) const;
+    void stopMusic() const;
+    void showGameComplete(const std::string& message, const std::string& button) const;
+    void spawnLevel();
+    int needAt(const std::vector<int>& table, const char* name, int index) const;
+
+    bool levelDone_ = false;  // completion already ran in this attempt
+    Ref<GameObject> lastObjectiveItem_;  // the item picked last, so a second notice does not count it twice
+    RoutineHandle incompleteRoutine_;
+};

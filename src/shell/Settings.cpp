@@ -1,0 +1,89 @@
+#include "shell/Settings.h"
+
+#include "platform/audio/AudioSource.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/reflect/Reflect.h"
+#include "platform/store/SettingsStore.h"
+#include "shell/SoundManeger.h"
+
+REFLECT_COMPONENT(Settings) {
+    t.field("Music", &Settings::Music);
+    t.field("SFX", &Settings::SFX);
+    t.field("Vibrate", &Settings::Vibrate);
+    t.handler("changeSettings", &Settings::changeSettings);
+    t.handler("setButtons", &Settings::setButtons);
+}
+
+namespace {
+
+constexpr int storedOff = 1, storedOn = 2;
+
+void load(const char* key, bool& field) {
+    switch (Prefs::GetInt(key)) {
+    case 0:
+        field = true;
+        Prefs::SetInt(key, storedOn);
+        break;
+    case storedOff: field = false; break;
+    case storedOn: field = true; break;
+    default: break;  // an unknown value leaves the switch as it was: off
+    }
+}
+
+/// Flips a switch and stores its new state.
+void toggle(const char* key, bool& field) {
+    bool wasOn = field;
+    field = !field;
+    Prefs::SetInt(key, wasOn ? storedOff : storedOn);
+}
+
+}  // namespace
+
+void Settings::start() { setUpOnce(); }
+
+void Settings::setUpOnce() {
+    if (setUp_) return;
+    setUp_ = true;
+    load("Music", Music);
+    load("SFX", SFX);
+    load("Vibrate", Vibrate);
+    setButtons();
+}
+
+void Settings::changeSettings(int a) {
+    setUpOnce();
+    switch (a) {
+    case 1:
+        toggle("Music", Music);
+        if (!Music) {
+            if (GameObject* camera = GameObject::Find("Main Camera"))
+                if (auto* source = camera->getComponent<AudioSource>()) {
+                    source->stop();
+                    source->clip = {};
+                }
+        } else if (SoundManeger* sound = SoundManeger::find()) {
+            sound->PlayMusic(0);
+        }
+        break;
+    case 2: toggle("SFX", SFX); break;
+    case 3: toggle("Vibrate", Vibrate); break;
+    default: break;
+    }
+    setButtons();
+}
+
+void Settings::setButtons() {
+    Transform& panel = gameObject()->transform();
+    if (panel.childCount() == 0) return;
+    Transform* images = panel.getChild(0);
+    const bool shown[6] = {Music, !Music, SFX, !SFX, Vibrate, !Vibrate};
+    for (int i = 0; i < 6; ++i)
+        if (2 + i < images->childCount()) images->getChild(2 + i)->gameObject()->setActive(shown[i]);
+}
+
+Settings* Settings::find(const std::string& objectName) {
+    for (Component* c : Engine::current().componentsOfType(typeid(Settings)))
+        if (c->gameObject() && c->gameObject()->name == objectName) return static_cast<Settings*>(c);
+    return nullptr;
+}

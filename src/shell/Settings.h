@@ -1,0 +1,31 @@
+#pragma once
+// A settings panel: three toggles (music, sound effects, vibration) kept in the settings store
+// as 1 off / 2 on, with 0 (never set) counting as on. The panel's child 0 holds six state images
+// at child positions 2 to 7: music on, music off, sound on, sound off, vibration on, vibration off.
+
+#include "platform/core/Component.h"
+
+#include <string>
+
+class Settings : public Component {
+public:
+    bool Music = false;
+    bool SFX = false;
+    bool Vibrate = false;
+
+    void start() override;
+
+    /// Toggle button handler: 1 music, 2 sound effects, 3 vibration; other values change nothing.
+    void changeSettings(int a);
+    /// Redraws the six state images from the three fields.
+    void setButtons();
+
+    /// Reads the three stored switches into the fields (storing 2 for a switch never set) the
+    /// first time it is called. Readers of a panel that may not have been opened yet call it.
+    void setUpOnce();
+    /// The Settings of the panel with that object name, shown or not; null if there is none.
+    static Settings* find(const std::string& objectName);
+
+private:
+    bool setUp_ = false;
+};
