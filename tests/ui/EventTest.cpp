@@ -2,6 +2,7 @@
 
 #include "platform/reflect/Reflect.h"
 #include "platform/reflect/SceneIO.h"
+#include "platform/render/Camera.h"
 #include "platform/ui/TouchControls.h"
 
 namespace {
@@ -204,6 +205,31 @@ TEST_F(UiEvents, DataFileButtonsBindToHandlersByName) {
     tap(0, {200, 880});
     auto* counter = engine.find("Main Camera")->getComponent<ClickCounter>();
     EXPECT_EQ(counter->last, 7);
+}
+
+TEST_F(UiEvents, WorldSpaceCanvasesTakeTouchesThroughTheCamera) {
+    GameObject* cam = engine.createObject("Main Camera");
+    cam->tag = "MainCamera";
+    cam->transform().localPosition = {0, 0, -10};
+    cam->addComponent<Camera>()->orthographicSize = 5.4f;  // 100 px per unit on 1080 px
+    GameObject* sign = engine.createObject("Sign");
+    sign->transform().localPosition = {2, 1, 0};
+    sign->transform().localScale = {0.01f, 0.01f, 1};  // 100 canvas units per world unit
+    sign->addComponent<RectTransform>()->sizeDelta = {100, 100};
+    sign->addComponent<Canvas>()->renderMode = RenderMode::WorldSpace;
+    int clicks = 0;
+    Button* b = button(sign, "Next", {0, 0}, {100, 100}, &clicks);
+    b->getComponent<RectTransform>()->anchorMin = b->getComponent<RectTransform>()->anchorMax = {0, 0};
+    // The sign covers world x 1.5..2.5, y 0.5..1.5: screen x 1110..1210, y 390..490.
+    tap(0, {1160, 440});
+    EXPECT_EQ(clicks, 1);
+    tap(0, {1000, 440});
+    EXPECT_EQ(clicks, 1);
+    // A screen canvas over it takes the touch first.
+    GameObject* hud = canvas("HUD");
+    button(hud, "Cover", {1000, 500}, {300, 300});
+    tap(0, {1160, 440});
+    EXPECT_EQ(clicks, 1);
 }
 
 TEST_F(UiEvents, HidingAHeldButtonReleasesIt) {
