@@ -6,6 +6,7 @@
 
 #include "platform/anim/AnimationSystem.h"
 #include "platform/anim/Animator.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/reflect/SceneIO.h"
 
 #include <glm/common.hpp>
@@ -156,6 +157,43 @@ TEST_F(Rig, SpriteAndColourTracksDriveSpriteRenderers) {
     engine.runFrame(0.1f);  // looped round
     EXPECT_EQ(r->sprite.path, "sprites/hero/head.svg");
     EXPECT_TRUE(r->visible);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AnimFiles, AnimatorAndAudioSourceLoadFromASceneFile) {
+    Log::setEcho(false);
+    Engine engine;
+    engine.addSystem(std::make_unique<AnimationSystem>(engine));
+    std::string error;
+    auto parsed = SceneIO::parseText(R"({"objects": [{"name": "Player", "components": [
+        {"type": "Animator", "fields": {"controller": "anim/hero/hero.controller.json", "speed": 2, "updateMode": "UnscaledTime", "state": "walk"}},
+        {"type": "AudioSource", "fields": {"clip": "audio/sfx/coin.sfx.json", "loop": true, "volume": 0.5}}],
+        "children": [{"name": "Torso"}, {"name": "Head"}, {"name": "ArmFront"}, {"name": "ArmBack"}, {"name": "LegFront"}, {"name": "LegBack"}]}]})",
+                                     "rig.json", error);
+    ASSERT_TRUE(parsed) << error;
+    Log::mark();
+    for (GameObject* root : SceneIO::build(*parsed, engine.activeScene())) engine.awakeAndEnable(root);
+    EXPECT_TRUE(Log::linesSinceMark().empty()) << Log::linesSinceMark()[0];
+    auto* a = engine.find("Player")->getComponent<Animator>();
+    ASSERT_TRUE(a && a->controller);
+    EXPECT_EQ(a->currentState(), "walk");
+    EXPECT_EQ(a->updateMode, AnimatorUpdateMode::UnscaledTime);
+    auto* sound = engine.find("Player")->getComponent<AudioSource>();
+    ASSERT_TRUE(sound && sound->clip);
+    EXPECT_TRUE(sound->isPlaying());  // played on awake
+    EXPECT_FLOAT_EQ(sound->clip->length(), 0.241f);
+    a->setFloat("speed", 1);
+    engine.setTimeScale(0);
+    engine.runFrame(0.125f);
+    EXPECT_FLOAT_EQ(a->stateTime(), 0.25f);  // twice as fast, in real time
+    // Written back, the assets are paths again.
+    std::string text = SceneIO::write({engine.find("Player")});
+    EXPECT_NE(text.find("anim/hero/hero.controller.json"), std::string::npos);
+    EXPECT_NE(text.find("audio/sfx/coin.sfx.json"), std::string::npos);
+    Log::setEcho(true);
 }
 
 }  // namespace
