@@ -59,7 +59,7 @@ struct Key {
     int angle;       // in angleStep units; 0 when the renderer rotates by itself
     uint32_t tint;   // RGBA8; white when the renderer tints by itself
     uint16_t uv[4];  // uv rect in 1/65535
-    uint16_t fill;   // radial amount in 1/4096
+    uint16_t fill;   // radial amount in 1/4096, or a slice's border scale in 1/1024
     uint8_t style, flags;  // flags: flipY, fill origin, clockwise
     bool operator==(const Key& o) const {
         return sprite == o.sprite && w == o.w && h == o.h && angle == o.angle && tint == o.tint && uv[0] == o.uv[0] &&
