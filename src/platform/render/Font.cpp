@@ -3,6 +3,7 @@
 #include "platform/core/Log.h"
 #include "platform/reflect/Reflect.h"
 #include "platform/render/AssetPath.h"
+#include "platform/render/SurfacePixels.h"
 
 #include <SDL.h>
 #include <SDL_ttf.h>
@@ -174,19 +175,9 @@ std::shared_ptr<Sprite> TextCache::get(const std::string& text, const TextStyle&
         }
         // SDL_ttf gives no surface for text of zero width (only spaces, say): nothing to draw.
         if (s) {
-            SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+            PixelImage img = pixelsFromSurface(s);
             SDL_FreeSurface(s);
-            if (argb) {
-                PixelImage img(argb->w, argb->h);
-                SDL_LockSurface(argb);
-                for (int y = 0; y < argb->h; ++y) {
-                    auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) + size_t(y) * size_t(argb->pitch));
-                    std::copy(row, row + argb->w, img.pixels.begin() + ptrdiff_t(y) * argb->w);
-                }
-                SDL_UnlockSurface(argb);
-                SDL_FreeSurface(argb);
-                sprite = Sprite::fromPixels(std::move(img), "text: " + text, 1);
-            }
+            if (!img.empty()) sprite = Sprite::fromPixels(std::move(img), "text: " + text, 1);
         }
     }
     c[key] = {sprite, textFrame};

@@ -4,6 +4,7 @@
 #include "platform/core/Log.h"
 #include "platform/reflect/Reflect.h"
 #include "platform/render/AssetPath.h"
+#include "platform/render/SurfacePixels.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -65,21 +66,6 @@ float length(const std::string& text) {
     float v = std::strtof(text.c_str(), &end);
     std::string unit = end ? std::string(end) : std::string();
     return unit.empty() || unit == "px" ? v : 0;
-}
-
-PixelImage fromSurface(SDL_Surface* surface) {
-    SDL_Surface* argb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
-    PixelImage out;
-    if (!argb) return out;
-    out = PixelImage(argb->w, argb->h);
-    SDL_LockSurface(argb);
-    for (int y = 0; y < argb->h; ++y) {
-        auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) + size_t(y) * size_t(argb->pitch));
-        std::copy(row, row + argb->w, out.pixels.begin() + ptrdiff_t(y) * argb->w);
-    }
-    SDL_UnlockSurface(argb);
-    SDL_FreeSurface(argb);
-    return out;
 }
 
 [[maybe_unused]] const bool loaderAdded = [] {
@@ -153,7 +139,7 @@ std::shared_ptr<Sprite> Sprite::fromEncoded(const void* data, size_t size, const
         Log::error(cat("sprite ", name, ": cannot read the picture (", IMG_GetError(), ")"));
         return nullptr;
     }
-    PixelImage pixels = fromSurface(surface);
+    PixelImage pixels = pixelsFromSurface(surface);
     SDL_FreeSurface(surface);
     if (pixels.empty()) {
         Log::error(cat("sprite ", name, ": the picture has no pixels"));
@@ -191,7 +177,7 @@ PixelImage Sprite::rasterise(int width, int height) const {
         Log::error(cat("sprite ", name_, ": SVG does not rasterise (", IMG_GetError(), ")"));
         return PixelImage(width, height);
     }
-    PixelImage raster = fromSurface(surface);
+    PixelImage raster = pixelsFromSurface(surface);
     SDL_FreeSurface(surface);
     if (raster.width == width && raster.height == height) return raster;
     // SDL_image keeps the aspect: centre the fitted picture in the asked-for box.
@@ -206,3 +192,18 @@ PixelImage Sprite::rasterise(int width, int height) const {
 }
 
 uint64_t Sprite::rasterisationCount() { return rasterisations.load(); }
+
+PixelImage pixelsFromSurface(SDL_Surface* surface) {
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+    PixelImage out;
+    if (!argb) return out;
+    out = PixelImage(argb->w, argb->h);
+    SDL_LockSurface(argb);
+    for (int y = 0; y < argb->h; ++y) {
+        auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) + size_t(y) * size_t(argb->pitch));
+        std::copy(row, row + argb->w, out.pixels.begin() + ptrdiff_t(y) * argb->w);
+    }
+    SDL_UnlockSurface(argb);
+    SDL_FreeSurface(argb);
+    return out;
+}
