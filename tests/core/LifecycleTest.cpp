@@ -109,11 +109,11 @@ TEST_F(Lifecycle, DestroyingOthersDuringUpdateIsSafeAndTheyStillUpdateThisFrame)
     std::vector<GameObject*> objects;
     for (int i = 0; i < 5; ++i) objects.push_back(engine.createObject("O" + std::to_string(i)));
     struct Chain : Component {
-        GameObject* next = nullptr;
+        Ref<GameObject> next;
         int* updates = nullptr;
         void update() override {
             ++*updates;
-            if (next) Destroy(next);
+            if (next) Destroy(next.get());
         }
     };
     int updates = 0;
