@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
-#include <cstdio>
 #include <vector>
 
 namespace {
@@ -43,6 +42,7 @@ double median(std::vector<double> v) {
 
 void SettlingBoxes(benchmark::State& state) {
     Log::setEcho(false);
+    ZoneCounter::notices = 0;
     Engine engine;
     PhysicsSystem& physics = PhysicsSystem::install(engine, {0, -30});
     for (int i = 0; i < 2000; ++i)
@@ -63,10 +63,10 @@ void SettlingBoxes(benchmark::State& state) {
         steps.push_back(s * 1e3);
     }
     state.counters["median_ms"] = median(steps);
-    for (size_t i = 0; i < steps.size(); i += 25)
-        fprintf(stderr, "%zu:%.2f ", i, steps[i]);
     state.counters["median_first100_ms"] =
         median({steps.begin(), steps.begin() + std::min<size_t>(100, steps.size())});
+    state.counters["median_last100_ms"] =
+        median({steps.end() - std::min<ptrdiff_t>(100, std::ssize(steps)), steps.end()}); // asleep by then
     state.counters["max_ms"] = steps.empty() ? 0 : *std::max_element(steps.begin(), steps.end());
     state.counters["bodies"] = physics.bodyCount();
     state.counters["contacts"] = physics.contactCount();

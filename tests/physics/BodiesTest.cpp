@@ -110,6 +110,9 @@ TEST_F(PhysicsTest, KinematicBodiesIgnoreGravityAndForcesAndMoveByVelocity) {
     step(50);
     EXPECT_NEAR(xy(lift).x, at.x + 1.0f, 1e-3f);
     EXPECT_NEAR(xy(lift).y, at.y, 1e-5f);
+    rb->isKinematic = false; // a dropping platform lets go
+    step(10);
+    EXPECT_LT(xy(lift).y, at.y - 0.1f);
 }
 
 TEST_F(PhysicsTest, FreezeConstraintsHoldTheirAxes) {

@@ -1,6 +1,7 @@
 // Ray casts, overlap tests and the shapes they see.
 
 #include "PhysicsFixture.h"
+#include "platform/render/Camera.h"
 
 namespace {
 
@@ -71,6 +72,23 @@ TEST_F(Queries, ACameraRayAlongZPicksTheNearestObjectUnderThePoint) {
     EXPECT_EQ(Physics::overlapPoint({10.5f, 0.5f}, 1u << 3), nullptr);
     EXPECT_EQ(Physics::overlapPoint({2, 0}), nullptr); // a trigger, not asked for
     EXPECT_EQ(Physics::overlapPoint({2, 0}, allLayers, true)->gameObject()->name, "Trigger");
+}
+
+TEST_F(PhysicsTest, ATapCastsTheCamerasRayIntoTheScene) {
+    GameObject* cam = engine.createObject("Main Camera");
+    cam->tag = "MainCamera";
+    cam->transform().localPosition = {3, 2, -10};
+    auto* camera = cam->addComponent<Camera>();
+    GameObject* next = box("NextButton", {4, 1}, {1, 1}, Body::Static, false, 3);
+    box("Scenery", {1, 1}, {1, 1}, Body::Static, false, 5);
+    constexpr uint32_t layers0and3 = 9;
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::raycast(camera->screenPointToRay(camera->worldToScreenPoint({4.2f, 1.1f, 0})), 100,
+                                 layers0and3, &hit));
+    EXPECT_EQ(hit.collider->gameObject(), next);
+    EXPECT_NEAR(hit.distance, 10.0f, 1e-4f);
+    EXPECT_FALSE(
+        Physics::raycast(camera->screenPointToRay(camera->worldToScreenPoint({1, 1, 0})), 100, layers0and3));
 }
 
 TEST_F(Queries, OverlapCircleAndBoxFindEveryColliderTheyMeet) {

@@ -28,6 +28,7 @@ public:
     void onDisable() override;
     void onDestroy() override;
 
+    /// Which of the three shapes this is.
     virtual ColliderKind kind() const = 0;
     /// The body this collider moves with: the nearest active Rigidbody on its object or above, or null.
     Rigidbody* attachedRigidbody() const;
@@ -51,6 +52,7 @@ struct Collision {
     GameObject* gameObject = nullptr;   // the object of the collider that was hit
     Rigidbody* rigidbody = nullptr;     // the body of the collider that was hit, if it has one
     std::vector<ContactPoint> contacts; // empty in onCollisionExit
-    glm::vec2 relativeVelocity{
-        0.0f}; // the other body's velocity minus this one's, m/s, when the contact began
+    // The other body's velocity minus this one's when the contact began (m/s); in onCollisionExit,
+    // at the time it ended.
+    glm::vec2 relativeVelocity{0.0f};
 };

@@ -64,6 +64,7 @@ struct TriggerQuery final : b2QueryCallback {
     explicit TriggerQuery(PhysicsWorld& w) : world(w) {}
 
     bool ReportFixture(b2Fixture* f) override {
+        if (f == fixture) return true; // itself, without touching its memory
         PhysicsCollider& t = *trigger;
         PhysicsCollider& o = *PhysicsWorld::rec(f);
         if (&o == &t) return true;

@@ -139,6 +139,8 @@ void PhysicsWorld::rigidbodyEnabled(Rigidbody& rb) {
     PhysicsBody* b = createBody(*rb.transform(), &rb);
     rb.rec_ = b;
     rbBodies_[g] = b;
+    b->rigidIndex = rigid_.size();
+    rigid_.push_back(b);
     // Colliders here and below that belonged to another body (or none) join this one.
     for (Collider* c : g->getComponentsInChildren<Collider>())
         if (c->rec_) markPending(*c->rec_);
@@ -149,6 +151,9 @@ void PhysicsWorld::rigidbodyDisabled(Rigidbody& rb) {
     if (!b) return;
     rb.rec_ = nullptr;
     rbBodies_.erase(rb.gameObject());
+    rigid_[b->rigidIndex] = rigid_.back();
+    rigid_[b->rigidIndex]->rigidIndex = b->rigidIndex;
+    rigid_.pop_back();
     // Its colliders fall back to an ancestor's body or their own static one at the next sync; their
     // contacts end now (EndContact) and the pairs that do not come back get exit notices next step.
     for (PhysicsCollider* c : b->colliders) {
@@ -452,21 +457,21 @@ void PhysicsWorld::checkCollider(PhysicsCollider& c) {
 
 void PhysicsWorld::syncTransforms() {
     resolvePending();
-    for (auto& b : bodies_)
-        if (b->rb) applySettings(*b);
+    for (PhysicsBody* b : rigid_)
+        applySettings(*b);
     for (auto& b : bodies_)
         readPose(*b);
     // Index loop: a re-parented collider may create or drop a static body, never a collider.
     for (size_t i = 0; i < colliders_.size(); ++i)
         checkCollider(*colliders_[i]);
-    for (auto& b : bodies_)
+    for (PhysicsBody* b : rigid_)
         if (b->massDirty) applyMass(*b);
     if (needNewContacts_) findNewContacts();
 }
 
 void PhysicsWorld::freezeBefore() {
-    for (auto& b : bodies_) {
-        if (!b->rb || !(b->rb->freezePositionX || b->rb->freezePositionY)) continue;
+    for (PhysicsBody* b : rigid_) {
+        if (!(b->rb->freezePositionX || b->rb->freezePositionY)) continue;
         if (b->body->GetType() != b2_dynamicBody) continue;
         b->frozenAt = b->body->GetPosition();
         b2Vec2 v = b->body->GetLinearVelocity();
@@ -479,8 +484,8 @@ void PhysicsWorld::freezeBefore() {
 void PhysicsWorld::freezeAfter() {
     // A frozen axis is put back after the step: exact, at the price of the frozen body yielding a
     // little inside the step to whatever pushes it.
-    for (auto& b : bodies_) {
-        if (!b->rb || !(b->rb->freezePositionX || b->rb->freezePositionY)) continue;
+    for (PhysicsBody* b : rigid_) {
+        if (!(b->rb->freezePositionX || b->rb->freezePositionY)) continue;
         if (b->body->GetType() != b2_dynamicBody) continue;
         b2Vec2 p = b->body->GetPosition();
         b2Vec2 v = b->body->GetLinearVelocity();
@@ -492,10 +497,9 @@ void PhysicsWorld::freezeAfter() {
 }
 
 void PhysicsWorld::writeBack() {
-    for (auto& bp : bodies_) {
+    // Asleep bodies are compared too: one that fell asleep in this step still moved in it.
+    for (PhysicsBody* bp : rigid_) {
         PhysicsBody& b = *bp;
-        // Asleep bodies are compared too: one that fell asleep in this step still moved in it.
-        if (!b.rb || b.body->GetType() == b2_staticBody) continue;
         b2Vec2 p = b.body->GetPosition();
         float a = b.body->GetAngle();
         bool moved = p.x != b.pose.x || p.y != b.pose.y;

@@ -47,17 +47,19 @@ struct ShapeSignature {
 
 /// A live collider.
 struct PhysicsCollider {
-    Collider* collider = nullptr;
-    Transform* transform = nullptr; // the collider's own, cached: read every step
-    uint32_t serial = 0;            // order of going live; pairs are keyed and ordered by it
-    size_t index = 0;               // in PhysicsWorld::colliders_
-    PhysicsBody* body = nullptr;    // the body holding its fixtures
-    PhysicsBody* ownBody = nullptr; // its own static body while it has no Rigidbody
-    std::vector<b2Fixture*> fixtures;
-    bool pending = true;    // must (re)find its body before it takes part
-    uint64_t chainHash = 0; // of its ancestors when its body was found; a re-parent changes it
+    // What the trigger query and the contact filter read for every candidate comes first, in one
+    // cache line: they are memory-bound.
+    PhysicsBody* body = nullptr; // the body holding its fixtures
+    uint32_t serial = 0;         // order of going live; pairs are keyed and ordered by it
     int layer = 0;
     bool isTrigger = false;
+    bool pending = true; // must (re)find its body before it takes part
+    Collider* collider = nullptr;
+    Transform* transform = nullptr; // the collider's own, cached: read every step
+    uint64_t chainHash = 0;         // of its ancestors when its body was found; a re-parent changes it
+    size_t index = 0;               // in PhysicsWorld::colliders_
+    PhysicsBody* ownBody = nullptr; // its own static body while it has no Rigidbody
+    std::vector<b2Fixture*> fixtures;
     ShapeSignature shape;
     std::vector<uint64_t> solidPairs, triggerPairs;
     bool warnedSize = false;
@@ -67,24 +69,26 @@ struct PhysicsCollider {
 
 /// A Box2D body: a Rigidbody's, or the static body of one collider without a Rigidbody.
 struct PhysicsBody {
+    // Read for every trigger candidate: kept together at the front.
     b2Body* body = nullptr;
     Rigidbody* rb = nullptr;
+    uint64_t movedAt = 0; // the last step in which it moved, was teleported or got new fixtures
+    bool detect = true;   // the Rigidbody's detectCollisions as applied
+    bool massDirty = true;
     Transform* transform = nullptr;
-    size_t index = 0;     // in PhysicsWorld::bodies_
-    glm::vec2 pose{0.0f}; // the transform's x-y position as last read or written
-    float angle = 0;      // the transform's z rotation (radians) as last read or written
+    size_t index = 0;      // in PhysicsWorld::bodies_
+    size_t rigidIndex = 0; // in PhysicsWorld::rigid_, for a Rigidbody's body
+    glm::vec2 pose{0.0f};  // the transform's x-y position as last read or written
+    float angle = 0;       // the transform's z rotation (radians) as last read or written
     glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f}; // the world rotation that angle came from
     float bodyAngle = 0;                        // Box2D's angle at that time
     glm::vec2 scale{1.0f};                      // the transform's x-y lossy scale, this step
     std::vector<PhysicsCollider*> colliders;
-    bool massDirty = true;
     // Rigidbody settings as applied to Box2D.
     float gravity = 1, drag = 0, angularDrag = 0, mass = 1;
-    bool detect = true;
     bool massWarned = false;
     uint32_t warnedMassBits = 0; // the bad mass last logged, bit for bit (NaN included)
     b2Vec2 frozenAt{0, 0};
-    uint64_t movedAt = 0; // the last step in which it moved, was teleported or got new fixtures
 };
 
 struct SolidPair {
@@ -218,6 +222,7 @@ private:
 
     b2World world_;
     std::vector<std::unique_ptr<PhysicsBody>> bodies_;
+    std::vector<PhysicsBody*> rigid_; // the Rigidbodies' bodies: the only ones physics moves
     std::vector<std::unique_ptr<PhysicsCollider>> colliders_;
     std::unordered_map<const GameObject*, PhysicsBody*> rbBodies_;
     int pendingCount_ = 0;

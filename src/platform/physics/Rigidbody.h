@@ -2,7 +2,9 @@
 // A body that physics moves: dynamic (gravity, forces, contacts) or kinematic (moved only by its
 // velocity or by script). Colliders on its object and on descendants without a body of their own
 // move with it. Its transform is written after each fixed step; moving the transform by script
-// teleports the body (and wakes it). Field changes take effect at the next fixed step.
+// teleports the body (and wakes it). Field changes take effect at the next fixed step. Switched off
+// (setEnabled(false)) it is as if removed: its colliders fall back to an ancestor's body or become
+// static scenery until it is switched on again.
 
 #include "platform/core/Component.h"
 
@@ -23,9 +25,9 @@ public:
     float drag = 0;            // linear damping, 1/s
     float angularDrag = 0.05f; // angular damping, 1/s
     bool useGravity = true;
-    float gravityScale = 1;   // multiplies the world gravity while useGravity is on
-    bool isKinematic = false; // moved only by velocity or by script; pushes dynamic bodies
-    bool freezePositionX = false;
+    float gravityScale = 1;       // multiplies the world gravity while useGravity is on
+    bool isKinematic = false;     // moved only by velocity or by script; pushes dynamic bodies
+    bool freezePositionX = false; // physics never moves it along x (script still may)
     bool freezePositionY = false;
     bool freezeRotation = false;
     bool detectCollisions = true; // off: no contacts, no trigger notices, not hit by queries
@@ -48,6 +50,7 @@ public:
     /// The body's position and z rotation (degrees) as physics last left them.
     glm::vec2 position() const;
     float rotation() const;
+    /// Resting bodies sleep (cost nothing) until touched, moved or woken.
     bool isSleeping() const;
     void wakeUp();
     void sleep();
