@@ -183,6 +183,21 @@ TEST_F(PhysicsTest, DetectCollisionsOffFallsThroughAndHearsNothing) {
     EXPECT_TRUE(r->events.empty());
     EXPECT_LT(xy(corpse).y, -4.0f);
     EXPECT_FALSE(Physics::raycast(glm::vec2(0, -10), glm::vec2(0, 1), 5.0f));
+
+    // Switched off while resting, as a defeated enemy drops out of the level.
+    GameObject* enemy = box("Enemy", {5, 1.0f}, {1, 1}, Body::Kinematic);
+    GameObject* feeler = box("Feeler", {5, 1.0f}, {2, 2}, Body::Static, true);
+    Recorder* re = recorder(enemy);
+    step(2);
+    ASSERT_EQ(re->changes(), std::vector<std::string>{"TriggerEnter Feeler"});
+    auto* rb = enemy->getComponent<Rigidbody>();
+    rb->detectCollisions = false;
+    rb->isKinematic = false;
+    step(1);
+    EXPECT_EQ(re->changes().back(), "TriggerExit Feeler");
+    step(30);
+    EXPECT_LT(xy(enemy).y, 0.0f);
+    (void)feeler;
 }
 
 TEST_F(PhysicsTest, ColliderBodiesFollowRigidbodiesAndParents) {
