@@ -77,6 +77,7 @@ std::string usageText() {
            "  --scenario FILE     play a scenario file: commands and checks, exit 1 on the first failed "
            "check\n"
            "  --screenshot FILE   write the last frame as PNG (with --frames)\n"
+           "  --physics-debug     draw collider outlines (F3 toggles them in a window)\n"
            "  --assets DIR        the asset folder (default: " CANOPY_ASSET_DIR ")\n"
            "  --render-audio NAME FILE  write a sound or music of assets/audio as WAV, then quit\n"
            "  --help              show this\n";
@@ -129,6 +130,9 @@ bool parseCommandLine(const std::vector<std::string>& args, AppOptions& out, std
         } else if (flag == "--fresh-data") {
             if (!noValue()) return false;
             out.freshData = true;
+        } else if (flag == "--physics-debug") {
+            if (!noValue()) return false;
+            out.config.physicsDebug = true;
         } else if (flag == "--data-dir") {
             if (!value_()) return false;
             out.config.dataDir = value;

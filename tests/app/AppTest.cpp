@@ -37,7 +37,7 @@ TEST(AppCommandLine, ReadsEveryOption) {
     std::string error;
     ASSERT_TRUE(
         parseCommandLine({"--headless", "--data-dir", "/tmp/d", "--seed", "4294967295", "--frames=120",
-                          "--dt", "0.02", "--screenshot", "shot.png", "--assets", "/tmp/a", "--fresh-data"},
+                          "--dt", "0.02", "--screenshot", "shot.png", "--assets", "/tmp/a", "--fresh-data", "--physics-debug"},
                          o, error))
         << error;
     EXPECT_TRUE(o.config.headless);
@@ -49,6 +49,7 @@ TEST(AppCommandLine, ReadsEveryOption) {
     EXPECT_EQ(o.config.screenshotPath, "shot.png");
     EXPECT_EQ(o.config.assetDir, "/tmp/a");
     EXPECT_TRUE(o.freshData);
+    EXPECT_TRUE(o.config.physicsDebug);
 
     ASSERT_TRUE(parseCommandLine({"--scenario", "a.scenario", "--data-dir", "/tmp/d"}, o, error)) << error;
     EXPECT_EQ(o.scenarioPath, "a.scenario");
@@ -57,6 +58,7 @@ TEST(AppCommandLine, ReadsEveryOption) {
     EXPECT_FALSE(o.seedGiven);
     EXPECT_FLOAT_EQ(o.config.frameSeconds, 1.0f / 60.0f);
     EXPECT_EQ(o.config.assetDir, CANOPY_ASSET_DIR);
+    EXPECT_FALSE(o.config.physicsDebug);
 }
 
 TEST(AppCommandLine, RejectsBadArguments) {

@@ -20,6 +20,7 @@ struct AppConfig {
     float frameSeconds = 1.0f / 60.0f;  // the fixed frame length when headless
     std::string screenshotPath;    // --screenshot FILE: written after --frames N
     glm::vec2 gravity{0.0f, -30.0f};  // m/s², from assets/project.json
+    bool physicsDebug = false;         // --physics-debug: draw collider outlines (F3 toggles)
 };
 
 using ModuleInstaller = void (*)(Engine&, const AppConfig&);

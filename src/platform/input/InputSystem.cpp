@@ -1,5 +1,7 @@
 #include "platform/input/InputSystem.h"
 
+#include "platform/physics/Physics.h"
+
 #include "platform/core/Log.h"
 #include "platform/core/Modules.h"
 #include "platform/input/Input.h"
@@ -88,6 +90,10 @@ void pumpSdl() {
             if (e.key.repeat) break;
             if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F11) {
                 toggleFullscreen(e.key.windowID);
+                break;
+            }
+            if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F3) {
+                Physics::setDebugDraw(!Physics::debugDraw());
                 break;
             }
             Key k;

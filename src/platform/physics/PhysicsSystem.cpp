@@ -5,6 +5,7 @@
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/CircleCollider.h"
+#include "platform/physics/Physics.h"
 #include "platform/physics/PhysicsDebugDraw.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
@@ -16,6 +17,7 @@ PhysicsSystem* currentSystem = nullptr;
 [[maybe_unused]] const bool installed =
     registerModule("physics", 10, [](Engine& engine, const AppConfig& config) {
         PhysicsSystem::install(engine, config.gravity);
+        Physics::setDebugDraw(config.physicsDebug);
     });
 } // namespace
 
