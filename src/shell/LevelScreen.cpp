@@ -18,7 +18,9 @@ REFLECT_COMPONENT(LevelScreen) {
     t.field("Obj", &LevelScreen::Obj);
     t.field("StoryBoard", &LevelScreen::StoryBoard);
     t.staticField("instance", &LevelScreen::instance);
+    t.field("Settings", &LevelScreen::Settings);
     t.handler("launch", &LevelScreen::launch);
+    t.handler("TrigerSettings", &LevelScreen::TrigerSettings);
 }
 
 namespace {
@@ -69,6 +71,10 @@ void LevelScreen::launch(int a) {
     if (camera)
         if (GameObject* bg = camera->BG.get()) bg->setActive(true);
     gameObject()->setActive(false);
+}
+
+void LevelScreen::TrigerSettings() {
+    if (GameObject* panel = Settings.get()) panel->setActive(!panel->activeSelf());
 }
 
 void LevelScreen::showCoins(const std::string& text) {

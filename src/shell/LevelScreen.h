@@ -17,11 +17,14 @@ public:
     Ref<CameraMovement> Obj;               // the camera controller of "Main Camera"
     Ref<GameObject> StoryBoard;            // the intro strip
     static inline Ref<LevelScreen> instance;
+    Ref<GameObject> Settings;              // the settings panel of the map
 
     void start() override;
 
     /// Starts the level with index `a`.
     void launch(int a);
+    /// Opens or closes the settings panel.
+    void TrigerSettings();
 
 private:
     void showCoins(const std::string& text);
