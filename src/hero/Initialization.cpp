@@ -28,7 +28,7 @@ REFLECT_COMPONENT(Initialization) {
 
 namespace {
 
-constexpr int minDuration = 5;  // s; a power-up never runs shorter
+constexpr int minDuration = 5; // s; a power-up never runs shorter
 
 /// A stored value, or the first-run value written back when the key holds 0 (absent reads 0).
 void loadOrFirstRun(const char* key, int& field, int firstRun) {
@@ -58,7 +58,7 @@ void loadStock(const char* key, int& field) {
     Prefs::SetInt(key, field);
 }
 
-}  // namespace
+} // namespace
 
 void Initialization::start() {
     LoadPowerUpDuration();
@@ -89,8 +89,10 @@ void Initialization::start() {
     loadStock("TotalShields", P::TotalShields);
 
     // An absent count keeps the field as it is (0 on a fresh run) and writes it.
-    if (int weapons = Prefs::GetInt("WeaponsUnlocked"); weapons != 0) P::WeaponsUnlocked = weapons;
-    else Prefs::SetInt("WeaponsUnlocked", P::WeaponsUnlocked);
+    if (int weapons = Prefs::GetInt("WeaponsUnlocked"); weapons != 0)
+        P::WeaponsUnlocked = weapons;
+    else
+        Prefs::SetInt("WeaponsUnlocked", P::WeaponsUnlocked);
 
     LoadPlayerStats();
     // Again, so that the minimum durations are stored even after a DeleteSave wipe.

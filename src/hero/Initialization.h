@@ -14,12 +14,12 @@ public:
     Ref<MovementPlayer> player;
     static inline Ref<Initialization> instance;
     Ref<GameObject> LevelUpPopup;
-    static inline bool ObjectiveComplete = false;  // the level's objective items are all picked up
+    static inline bool ObjectiveComplete = false; // the level's objective items are all picked up
     Ref<GameObject> PreLevelUpPopup;
-    bool DeleteSave = false;  // wipe the whole store at scene start (a build setting)
-    Ref<GameObject> EnemyHealth;     // the boss health bar
-    Ref<GameObject> BossCageTrigger; // the current boss arena's trigger, or none
-    static inline int ObjectiveCompleted = 0;  // objective items picked up in this attempt
+    bool DeleteSave = false;                  // wipe the whole store at scene start (a build setting)
+    Ref<GameObject> EnemyHealth;              // the boss health bar
+    Ref<GameObject> BossCageTrigger;          // the current boss arena's trigger, or none
+    static inline int ObjectiveCompleted = 0; // objective items picked up in this attempt
 
     /// The load at scene start.
     void start() override;

@@ -10,15 +10,15 @@ class Text;
 
 class MovementPlayer : public Component {
 public:
-    bool back = false;     // walking back
-    bool flipped = false;  // facing back (mirrored)
-    int CoinsCount = 0;    // coins picked up in this attempt
-    Ref<Text> CoinsText;   // the in-level coin counter
+    bool back = false;    // walking back
+    bool flipped = false; // facing back (mirrored)
+    int CoinsCount = 0;   // coins picked up in this attempt
+    Ref<Text> CoinsText;  // the in-level coin counter
     int HealthCount = 0;
     int EnergyCount = 0;
     bool collidedLeft = false;   // forward walking is blocked
     bool collidedRight = false;  // backward walking is blocked
-    static inline int Score = 0;  // score of the current attempt
+    static inline int Score = 0; // score of the current attempt
     bool alive = true;
 
     /// Walk control: 1 forward, 2 stop forward, 3 back, 4 stop back.

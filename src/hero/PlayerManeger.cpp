@@ -55,10 +55,14 @@ int addClamped(int counter, int amount) {
     return int(sum);
 }
 
-void achievement(const std::string& id) { GameServices::current().reportAchievement(id, 100.0); }
-void score(const std::string& board, int value) { GameServices::current().reportScore(board, value); }
+void achievement(const std::string& id) {
+    GameServices::current().reportAchievement(id, 100.0);
+}
+void score(const std::string& board, int value) {
+    GameServices::current().reportScore(board, value);
+}
 
-}  // namespace
+} // namespace
 
 void PlayerManeger::UpdatePlayerScore(int a, int b) {
     // Every call reports every threshold already reached: a report lost while signed out is
@@ -110,6 +114,7 @@ void PlayerManeger::UpdatePlayerScore(int a, int b) {
         // Unlocks at the sixteenth rescue: the id's name lags its threshold by one.
         if (AnimalRescued >= 16) achievement(GPGSIds::achievement_rescue_15_animals);
         break;
-    default: break;
+    default:
+        break;
     }
 }

@@ -10,23 +10,23 @@ class Initialization;
 
 class PlayerManeger : public Component {
 public:
-    static inline int Projectile = 0;  // selected weapon: 0 fire ball, 1 hammer
+    static inline int Projectile = 0; // selected weapon: 0 fire ball, 1 hammer
     static inline int PlayerExperience = 0;
     static inline int TotalMagnets = 0, Total2x = 0, TotalShields = 0;
     static inline int TotalHealth = 0, TotalEnergy = 0;
     static inline int EnemiesKilled = 0, CoinsCollected = 0, CoinsSpent = 0, TotalScore = 0, TimesPlayed = 0,
                       AnimalRescued = 0;
     static inline int IAPPurchesed = 0;
-    static inline int LevelIncreaseFactor = 100;  // experience per hero level step; never stored
+    static inline int LevelIncreaseFactor = 100; // experience per hero level step; never stored
     static inline int Level = 0;
     static inline bool HammerReady = false;
-    static inline int LevelUnlocked = 0;  // highest playable level index
+    static inline int LevelUnlocked = 0; // highest playable level index
     static inline int FireDamage = 0, HammerDamage = 0;
     static inline int TotalCoins = 0;
-    static inline bool CollisonTest = false;  // a hero level-up is pending; never stored
+    static inline bool CollisonTest = false; // a hero level-up is pending; never stored
     static inline bool FireReady = false;
     static inline int WeaponsUnlocked = 0;
-    static inline int MagnetDuration = 0, Duration2x = 0, ShieldDuration = 0;  // s
+    static inline int MagnetDuration = 0, Duration2x = 0, ShieldDuration = 0; // s
     static inline Ref<Initialization> Init;
 
     /// Makes level index `lvl` the highest playable one and stores it.

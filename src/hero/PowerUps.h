@@ -6,8 +6,8 @@
 
 class PowerUps : public Component {
 public:
-    int totalPowerUps = 0;  // number of power-up kinds (3 in the scene)
-    int MagnetTime = 0, ShieldTime = 0, TimeOut2x = 0;  // s
+    int totalPowerUps = 0;                             // number of power-up kinds (3 in the scene)
+    int MagnetTime = 0, ShieldTime = 0, TimeOut2x = 0; // s
 
     /// Copies the stored durations of PlayerManeger into the three timers.
     void setPowerUps();

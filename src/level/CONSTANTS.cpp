@@ -6,11 +6,14 @@
 namespace {
 
 // After the services configuration (order 0) has been read.
-[[maybe_unused]] const bool installed = registerModule("constants", 1, [](Engine&, const AppConfig&) { CONSTANTS::load(); });
+[[maybe_unused]] const bool installed =
+    registerModule("constants", 1, [](Engine&, const AppConfig&) { CONSTANTS::load(); });
 
-void take(std::string& value, const char* name) { value = ServicesConfig::getString(std::string("constants/") + name, ""); }
+void take(std::string& value, const char* name) {
+    value = ServicesConfig::getString(std::string("constants/") + name, "");
+}
 
-}  // namespace
+} // namespace
 
 void CONSTANTS::load() {
     take(AdmobInterstitialId_Android1, "AdmobInterstitialId_Android1");

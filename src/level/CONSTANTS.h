@@ -11,8 +11,8 @@ public:
     static inline std::string AdmobInterstitialId_Android2;
     static inline std::string AdmobInterstitialId_Android3;
     static inline std::string AdmobRewardVideoId_Android;
-    static inline std::string RateUsLink;   // the game's own store page
-    static inline std::string MoreAppLink;  // the developer's page in the store
+    static inline std::string RateUsLink;  // the game's own store page
+    static inline std::string MoreAppLink; // the developer's page in the store
 
     /// Takes every value from the services configuration.
     static void load();

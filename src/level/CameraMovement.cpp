@@ -31,7 +31,9 @@ REFLECT_COMPONENT(CameraMovement) {
     t.handler("ChangeBG", &CameraMovement::ChangeBG);
 }
 
-void CameraMovement::awake() { instance = this; }
+void CameraMovement::awake() {
+    instance = this;
+}
 
 // The follow, zoom, shake and background swap are the camera's own behaviour; until it moves,
 // the level controller places the camera itself where it needs to.

@@ -15,25 +15,25 @@
 
 class CameraMovement : public Component {
 public:
-    glm::vec2 velocity{0.0f};  // smoothing velocities of the follow, x and y
-    Ref<GameObject> player;    // the hero
+    glm::vec2 velocity{0.0f}; // smoothing velocities of the follow, x and y
+    Ref<GameObject> player;   // the hero
     glm::vec3 offset{0.0f};
-    bool camFreeze = false;    // horizontal follow stopped
+    bool camFreeze = false; // horizontal follow stopped
     float SmoothTimeY = 0, SmoothTimeX = 0;
     bool Bounds = false;
-    float MaxYDistance = 0, MaxXDistance = 0, MinYDistance = 0, MinXDistance = 0;  // world units
-    Ref<GameObject> BG;        // the background sprite object
+    float MaxYDistance = 0, MaxXDistance = 0, MinYDistance = 0, MinXDistance = 0; // world units
+    Ref<GameObject> BG; // the background sprite object
     Asset<Sprite> SubLevel1BG;
     std::vector<Asset<Sprite>> NormalBG;
     int NormalBgNumber = 0;
     bool InSub = false;
-    bool Zoom = false;         // the camera should be zoomed out
-    float CamHeight = 0;       // units above the hero
+    bool Zoom = false;   // the camera should be zoomed out
+    float CamHeight = 0; // units above the hero
     bool StartZooming = false;
     static inline Ref<CameraMovement> instance;
     float SmoothTimeZoom = 0;
-    float shaketimer = 0;      // s
-    float shakeamount = 0;     // units
+    float shaketimer = 0;  // s
+    float shakeamount = 0; // units
     float yVelocity = 0;
     glm::vec3 pos{0.0f};
 

@@ -7,7 +7,9 @@
 #include "platform/reflect/Reflect.h"
 #include "shell/SoundManeger.h"
 
-REFLECT_COMPONENT(Checkpoint) { t.field("trigger", &Checkpoint::trigger); }
+REFLECT_COMPONENT(Checkpoint) {
+    t.field("trigger", &Checkpoint::trigger);
+}
 
 void Checkpoint::onTriggerEnter(Collider& other) {
     if (trigger || !other.gameObject()->compareTag("Hero")) return;

@@ -6,7 +6,7 @@
 
 class Checkpoint : public Component {
 public:
-    bool trigger = false;  // reached in this copy of the level
+    bool trigger = false; // reached in this copy of the level
 
     void onTriggerEnter(Collider& other) override;
 };

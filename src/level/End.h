@@ -9,8 +9,8 @@ class MovementPlayer;
 
 class End : public Component {
 public:
-    Ref<MovementPlayer> obj;  // the hero
-    Ref<Button> back;         // the walk-back button
+    Ref<MovementPlayer> obj; // the hero
+    Ref<Button> back;        // the walk-back button
 
     void onTriggerEnter(Collider& other) override;
     void onTriggerExit(Collider& other) override;

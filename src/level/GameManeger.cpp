@@ -30,7 +30,7 @@ void hide(const Ref<GameObject>& panel) {
     if (GameObject* g = panel.get()) g->setActive(false);
 }
 
-}  // namespace
+} // namespace
 
 void GameManeger::start() {
     if (GameObject* camera = GameObject::Find("Main Camera")) obj = camera->getComponent<CameraMovement>();

@@ -10,7 +10,7 @@ class CameraMovement;
 
 class GameManeger : public Component {
 public:
-    Ref<CameraMovement> obj;  // the camera controller of "Main Camera"
+    Ref<CameraMovement> obj; // the camera controller of "Main Camera"
 
     void start() override;
     void onTriggerEnter(Collider& other) override;

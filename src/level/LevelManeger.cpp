@@ -7,8 +7,8 @@
 #include "hero/MovementPlayer.h"
 #include "hero/PlayerManeger.h"
 #include "hero/PowerUps.h"
-#include "level/CameraMovement.h"
 #include "level/CONSTANTS.h"
+#include "level/CameraMovement.h"
 #include "level/GameManeger.h"
 #include "level/Statemachine.h"
 #include "platform/anim/Animator.h"
@@ -104,12 +104,14 @@ REFLECT_COMPONENT(LevelManeger) {
 }
 
 namespace {
-constexpr int heroLayer = 9, enemyLayer = 10;  // physics layers
+constexpr int heroLayer = 9, enemyLayer = 10; // physics layers
 }
 
 // ---- set-up and templates ----------------------------------------------------------------
 
-void LevelManeger::awake() { instance = this; }
+void LevelManeger::awake() {
+    instance = this;
+}
 
 void LevelManeger::start() {
     playMusic(0);
@@ -132,8 +134,8 @@ Routine LevelManeger::LoadLevels() {
         Levels[i] = level;
         Log::info(cat("i= ", i));
         if (!level) {
-            Log::error(cat(gameObject()->name, ": LevelManeger: no level template at \"", path, "\"; level index ", i,
-                           " cannot be played"));
+            Log::error(cat(gameObject()->name, ": LevelManeger: no level template at \"", path,
+                           "\"; level index ", i, " cannot be played"));
             continue;
         }
         // Each top-level section's first child groups the section's coins plus one other object.
@@ -155,7 +157,8 @@ bool LevelManeger::hasLevel(int index) const {
 
 void LevelManeger::StartLevel() {
     if (!hasLevel(CurrentLevel)) {
-        Log::error(cat(gameObject()->name, ": LevelManeger.StartLevel: no level template for index ", CurrentLevel));
+        Log::error(
+            cat(gameObject()->name, ": LevelManeger.StartLevel: no level template for index ", CurrentLevel));
         return;
     }
     levelDone_ = false;
@@ -183,7 +186,8 @@ void LevelManeger::StartLevel() {
     setHeroKinematic(false);
     if (isBossLevel(CurrentLevel)) {
         Transform& t = gameObject()->transform();
-        for (int i = 0; i < 2 && i < t.childCount(); ++i) t.getChild(i)->gameObject()->setActive(false);
+        for (int i = 0; i < 2 && i < t.childCount(); ++i)
+            t.getChild(i)->gameObject()->setActive(false);
     }
 }
 
@@ -220,24 +224,37 @@ void LevelManeger::update() {
 
 void LevelManeger::LvlToSub() {
     switch (actionNumber) {
-    case 2: freeAnimal(); break;
-    case 3: completeLevel(); break;
-    case 5: pickObjectiveItem(); break;
-    case 6: useFinishGate(); break;
-    default: break;
+    case 2:
+        freeAnimal();
+        break;
+    case 3:
+        completeLevel();
+        break;
+    case 5:
+        pickObjectiveItem();
+        break;
+    case 6:
+        useFinishGate();
+        break;
+    default:
+        break;
     }
 }
 
 // ---- small handlers ----------------------------------------------------------------------
 
-void LevelManeger::Tutorial() { show(TutorialPopUp, false); }
+void LevelManeger::Tutorial() {
+    show(TutorialPopUp, false);
+}
 
 void LevelManeger::Rate() {
     Device::openUrl(CONSTANTS::RateUsLink);
     if (auto* manager = getComponent<GameManeger>()) manager->Map();
 }
 
-void LevelManeger::NotRateNow() { show(GameCompletePopUp, false); }
+void LevelManeger::NotRateNow() {
+    show(GameCompletePopUp, false);
+}
 
 // ---- helpers -----------------------------------------------------------------------------
 
@@ -246,13 +263,17 @@ MovementPlayer* LevelManeger::hero() const {
     return player ? player->getComponent<MovementPlayer>() : nullptr;
 }
 
-Initialization* LevelManeger::init() const { return Initialization::instance.get(); }
+Initialization* LevelManeger::init() const {
+    return Initialization::instance.get();
+}
 
 void LevelManeger::show(const Ref<GameObject>& panel, bool on) const {
     if (GameObject* g = panel.get()) g->setActive(on);
 }
 
-void LevelManeger::showAction(bool on) const { show(Action, on); }
+void LevelManeger::showAction(bool on) const {
+    show(Action, on);
+}
 
 void LevelManeger::showStars(int count) const {
     for (size_t i = 0; i < Stars.size(); ++i)
@@ -261,7 +282,8 @@ void LevelManeger::showStars(int count) const {
 
 void LevelManeger::showCanvasControls() const {
     if (GameObject* canvas = GameObject::Find("Canvas"))
-        if (canvas->transform().childCount() > 0) canvas->transform().getChild(0)->gameObject()->setActive(true);
+        if (canvas->transform().childCount() > 0)
+            canvas->transform().getChild(0)->gameObject()->setActive(true);
 }
 
 void LevelManeger::hideBossBar() const {
@@ -291,7 +313,8 @@ void LevelManeger::disablePowerUps() const {
     MovementPlayer* h = hero();
     if (!h || h->gameObject()->transform().childCount() == 0) return;
     if (auto* powers = h->gameObject()->transform().getChild(0)->gameObject()->getComponent<PowerUps>())
-        for (int i = 0; i < powers->totalPowerUps; ++i) powers->disablePowerUps(i);
+        for (int i = 0; i < powers->totalPowerUps; ++i)
+            powers->disablePowerUps(i);
 }
 
 void LevelManeger::moveHeroTo(glm::vec3 position) const {

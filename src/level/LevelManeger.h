@@ -30,33 +30,33 @@ class Text;
 
 class LevelManeger : public Component {
 public:
-    bool GameOverMenuNew = false;  // the game-over flow with the countdown panel
+    bool GameOverMenuNew = false; // the game-over flow with the countdown panel
     bool IntrestedInRevive = false;
     Asset<Sprite> EnemyHealthBarSprite, EnemyHealthBarSpriteBack;
     Ref<CameraMovement> CamObj;
-    Ref<GameObject> CurrentObject;  // the trigger zone whose action is pending
+    Ref<GameObject> CurrentObject; // the trigger zone whose action is pending
     Ref<GameObject> LevelCompletePop;
     Ref<GameObject> ObjectivePopUp;
     Ref<GameObject> TutorialPopUp;
     Ref<GameObject> ShopPopup, SettingPopup;
-    int actionNumber = 0;  // the pending action, 1..6
+    int actionNumber = 0; // the pending action, 1..6
     static inline Ref<LevelManeger> instance;
-    Ref<GameObject> Action;    // the action button
-    Ref<Button> Objective;     // interactable once the objective items are collected
-    glm::vec3 MainBgSize{1.0f};  // background scale while the map is shown
-    int ReviveCost = 100;      // coins for the next paid revive
-    std::vector<int> ObjectiveNumber;  // objective items needed, by level index
-    std::vector<Ref<GameObject>> Levels;  // templates; the scene fixes how many
+    Ref<GameObject> Action;              // the action button
+    Ref<Button> Objective;               // interactable once the objective items are collected
+    glm::vec3 MainBgSize{1.0f};          // background scale while the map is shown
+    int ReviveCost = 100;                // coins for the next paid revive
+    std::vector<int> ObjectiveNumber;    // objective items needed, by level index
+    std::vector<Ref<GameObject>> Levels; // templates; the scene fixes how many
     Ref<GameObject> GameCompletePopUp;
-    int Adfrequency = 2;       // an interstitial every Adfrequency-th ad break
-    int FinalLevel = 0;        // playable levels + 1
+    int Adfrequency = 2; // an interstitial every Adfrequency-th ad break
+    int FinalLevel = 0;  // playable levels + 1
     Ref<Text> ScoreText;
-    std::string CompleteObjectiveText;  // shown when the finish gate is used too early
+    std::string CompleteObjectiveText; // shown when the finish gate is used too early
     Ref<GameObject> CurrentLevelClone;
     static inline int RetryFrequency = 0;
-    int totalObjectiveCompleted = 0;  // animals freed while the scene lives
-    static inline int CurrentLevel = 0;  // 0-based; the player sees CurrentLevel + 1
-    std::vector<int> NightLevel, MorningLevel, EveningLevel;  // 1-based level numbers
+    int totalObjectiveCompleted = 0;                         // animals freed while the scene lives
+    static inline int CurrentLevel = 0;                      // 0-based; the player sees CurrentLevel + 1
+    std::vector<int> NightLevel, MorningLevel, EveningLevel; // 1-based level numbers
     Color Evening, Morning, Night;
     Ref<CameraMovement> objC;
     glm::vec3 PlayerStartPosition{0.0f};
@@ -66,23 +66,23 @@ public:
     Ref<GameObject> BuyCoinsPopup;
     Ref<GameObject> MapScreen;
     Ref<GameObject> FreeCoin;
-    std::vector<Ref<GameObject>> Stars;  // the three star images of the level-complete panel
+    std::vector<Ref<GameObject>> Stars; // the three star images of the level-complete panel
     int localStarTargetEnemy = 0;       // enemies killed in this attempt
     int LocalStarTargetCoins = 0;       // coins picked up in this attempt
     int LocalStarTargetObjectives = 0;  // animals freed, as counted at completion
     std::vector<int> StarTargetEnemy;   // by level index: kills (or rescues) for the third star
     std::vector<int> StarTargetCoins;   // by level index: coins for the second star
-    float GlowTime = 0;  // s
+    float GlowTime = 0;                 // s
     bool NightLevelOn = false;
     Ref<GameObject> Glow;
-    float YMaxlimtGlow = 0, YMinlimtGlow = 0, XMaxlimtGlow = 0, XMinlimtGlow = 0;  // world units
+    float YMaxlimtGlow = 0, YMinlimtGlow = 0, XMaxlimtGlow = 0, XMinlimtGlow = 0; // world units
     int GlowUnitNumber = 0;
-    bool Revieved = false;  // a checkpoint revive is due
-    int Revive = 0;         // revives used in this attempt
-    Ref<GameObject> Checkpoint;  // the last checkpoint reached, or none
+    bool Revieved = false;      // a checkpoint revive is due
+    int Revive = 0;             // revives used in this attempt
+    Ref<GameObject> Checkpoint; // the last checkpoint reached, or none
     Ref<Button> RewardAdBtn;
     int glownum = 0;
-    float Timmer = 0;  // frames of the game-over countdown
+    float Timmer = 0; // frames of the game-over countdown
 
     void awake() override;
     void start() override;
@@ -153,7 +153,7 @@ private:
     void spawnLevel();
     int needAt(const std::vector<int>& table, const char* name, int index) const;
 
-    bool levelDone_ = false;  // completion already ran in this attempt
-    Ref<GameObject> lastObjectiveItem_;  // the item picked last, so a second notice does not count it twice
+    bool levelDone_ = false;            // completion already ran in this attempt
+    Ref<GameObject> lastObjectiveItem_; // the item picked last, so a second notice does not count it twice
     RoutineHandle incompleteRoutine_;
 };

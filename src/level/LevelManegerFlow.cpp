@@ -22,9 +22,9 @@
 #include <string>
 
 namespace {
-constexpr int heroLayer = 9, enemyLayer = 10;  // physics layers
-constexpr double starDelay = 0.75;             // s of game time before the stars show
-}
+constexpr int heroLayer = 9, enemyLayer = 10; // physics layers
+constexpr double starDelay = 0.75;            // s of game time before the stars show
+} // namespace
 
 // ---- completion --------------------------------------------------------------------------
 
@@ -41,8 +41,10 @@ void LevelManeger::completeLevel() {
     auto openPanel = [panel] {
         if (GameObject* g = panel.get()) g->setActive(true);
     };
-    if (AdsControl* ads = AdsControl::Instance()) ads->ShowInterstitialAd2(openPanel);
-    else openPanel();
+    if (AdsControl* ads = AdsControl::Instance())
+        ads->ShowInterstitialAd2(openPanel);
+    else
+        openPanel();
     if (Text* label = ScoreText.get()) label->text = std::to_string(MovementPlayer::Score);
     if (GameObject* p = LevelCompletePop.get())
         if (Transform* parent = p->transform().parent())
@@ -100,7 +102,8 @@ void LevelManeger::NextLevel() {
         return;
     }
     if (CurrentLevel + 2 > FinalLevel) return;
-    if ((CurrentLevel + 1) % 5 == 0) showGameComplete("Thanks for Playing.Would you like to Rate us ?", "Rate Us");
+    if ((CurrentLevel + 1) % 5 == 0)
+        showGameComplete("Thanks for Playing.Would you like to Rate us ?", "Rate Us");
 
     Physics::ignoreLayerCollision(heroLayer, enemyLayer, false);
     PlayerManeger::CollisonTest = false;
@@ -132,7 +135,8 @@ void LevelManeger::NextLevel() {
     if (CameraMovement* camera = CameraMovement::instance.get()) camera->ChangeBG(1);
     if (isBossLevel(CurrentLevel)) {
         Transform& t = gameObject()->transform();
-        for (int i = 0; i < 2 && i < t.childCount(); ++i) t.getChild(i)->gameObject()->setActive(false);
+        for (int i = 0; i < 2 && i < t.childCount(); ++i)
+            t.getChild(i)->gameObject()->setActive(false);
         playMusic(8);
     }
     if (PlayerManeger::LevelUnlocked < CurrentLevel) PlayerManeger::UnlockLevel(CurrentLevel);
@@ -171,7 +175,8 @@ void LevelManeger::Map() {
     show(TutorialPopUp, false);
     hideBossBar();
     Physics::ignoreLayerCollision(heroLayer, enemyLayer, false);
-    if (gameObject()->transform().childCount() > 0) gameObject()->transform().getChild(0)->gameObject()->setActive(false);
+    if (gameObject()->transform().childCount() > 0)
+        gameObject()->transform().getChild(0)->gameObject()->setActive(false);
     PlayerManeger::CollisonTest = false;
     show(GameCompletePopUp, false);
 

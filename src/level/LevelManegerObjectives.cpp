@@ -13,17 +13,17 @@
 #include "shell/Settings.h"
 
 namespace {
-constexpr int eventScore = 1000;          // score for an item, an animal
-constexpr float cageRemoveDelay = 1.0f;   // s of game time: the cage's opening plays first
-constexpr float gateRemoveDelay = 0.9f;   // s of game time: the gate's break plays first
-constexpr double messageSeconds = 1.5;    // s of real time: readable while paused too
+constexpr int eventScore = 1000;        // score for an item, an animal
+constexpr float cageRemoveDelay = 1.0f; // s of game time: the cage's opening plays first
+constexpr float gateRemoveDelay = 0.9f; // s of game time: the gate's break plays first
+constexpr double messageSeconds = 1.5;  // s of real time: readable while paused too
 constexpr int gateVibrationMs = 300;
 
 Animator* animatorOf(GameObject* g) {
     if (auto* a = g->getComponent<Animator>()) return a;
     return g->getComponentInParent<Animator>();
 }
-}  // namespace
+} // namespace
 
 void LevelManeger::freeAnimal() {
     GameObject* cage = CurrentObject.get();

@@ -15,7 +15,7 @@
 #include "platform/ui/Button.h"
 
 namespace {
-constexpr int heroLayer = 9, enemyLayer = 10;  // physics layers
+constexpr int heroLayer = 9, enemyLayer = 10; // physics layers
 }
 
 void LevelManeger::RestartLevel() {
@@ -30,7 +30,7 @@ void LevelManeger::RestartLevel() {
     ReviveCost = 100;
     setReviveCostLabel();
     setCameraLimits();
-    Revieved = false;  // a restart is always the full one
+    Revieved = false; // a restart is always the full one
     revive();
     hideBossBar();
 }
@@ -63,9 +63,12 @@ void LevelManeger::revive() {
 
     disablePowerUps();
 
-    if (isBossLevel(CurrentLevel)) playMusic(8);
-    else if (LevelToSub::OnSubLevel) playMusic(atCheckpoint ? 5 : 1);
-    else playMusic(1);
+    if (isBossLevel(CurrentLevel))
+        playMusic(8);
+    else if (LevelToSub::OnSubLevel)
+        playMusic(atCheckpoint ? 5 : 1);
+    else
+        playMusic(1);
 
     if (h) h->gameObject()->transform().setParent(nullptr);
     showAction(false);

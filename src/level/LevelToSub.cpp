@@ -2,4 +2,6 @@
 
 #include "platform/reflect/Reflect.h"
 
-REFLECT_COMPONENT(LevelToSub) { t.staticField("OnSubLevel", &LevelToSub::OnSubLevel); }
+REFLECT_COMPONENT(LevelToSub) {
+    t.staticField("OnSubLevel", &LevelToSub::OnSubLevel);
+}

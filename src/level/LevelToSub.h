@@ -5,5 +5,5 @@
 
 class LevelToSub : public Component {
 public:
-    static inline bool OnSubLevel = false;  // the hero is inside a sub-level or bonus room
+    static inline bool OnSubLevel = false; // the hero is inside a sub-level or bonus room
 };

@@ -11,7 +11,9 @@ REFLECT_COMPONENT(ObjectiveDisplay) {
     t.field("LevelObjective", &ObjectiveDisplay::LevelObjective);
 }
 
-void ObjectiveDisplay::onEnable() { startRoutine(show()); }
+void ObjectiveDisplay::onEnable() {
+    startRoutine(show());
+}
 
 Routine ObjectiveDisplay::show() {
     int level = LevelManeger::CurrentLevel;
@@ -19,8 +21,9 @@ Routine ObjectiveDisplay::show() {
         if (level >= 0 && level < int(LevelObjective.size())) {
             label->text = LevelObjective[size_t(level)];
         } else {
-            Log::error(cat(gameObject()->name, ": ObjectiveDisplay.LevelObjective has no entry for level index ", level,
-                           " (", LevelObjective.size(), " entries); the label is left empty"));
+            Log::error(cat(gameObject()->name,
+                           ": ObjectiveDisplay.LevelObjective has no entry for level index ", level, " (",
+                           LevelObjective.size(), " entries); the label is left empty"));
             label->text.clear();
         }
     }

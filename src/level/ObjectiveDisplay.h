@@ -9,8 +9,8 @@
 
 class ObjectiveDisplay : public Component {
 public:
-    float DisplayTime = 0;                  // s
-    std::vector<std::string> LevelObjective;  // by level index
+    float DisplayTime = 0;                   // s
+    std::vector<std::string> LevelObjective; // by level index
 
     void onEnable() override;
 

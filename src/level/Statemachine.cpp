@@ -15,7 +15,9 @@ REFLECT_COMPONENT(Statemachine) {
         [](Statemachine&, const GameState& s) { Statemachine::State(s); });
 }
 
-void Statemachine::awake() { instance = this; }
+void Statemachine::awake() {
+    instance = this;
+}
 
 void Statemachine::State(GameState value) {
     selectedState = value;
@@ -26,9 +28,14 @@ void Statemachine::State(GameState value) {
             if (GameObject* pause = level->PausePopUp.get()) pause->setActive(false);
         State(GameState::Playing);
         break;
-    case GameState::Revive: State(GameState::Playing); break;
-    case GameState::Paused: Time::setTimeScale(0); break;
+    case GameState::Revive:
+        State(GameState::Playing);
+        break;
+    case GameState::Paused:
+        Time::setTimeScale(0);
+        break;
     case GameState::Playing:
-    case GameState::InMap: break;
+    case GameState::InMap:
+        break;
     }
 }

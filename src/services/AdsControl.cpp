@@ -5,7 +5,9 @@
 #include "platform/core/Log.h"
 #include "platform/reflect/Reflect.h"
 
-REFLECT_COMPONENT(AdsControl) { t.staticField("_instance", &AdsControl::_instance); }
+REFLECT_COMPONENT(AdsControl) {
+    t.staticField("_instance", &AdsControl::_instance);
+}
 
 void AdsControl::awake() {
     if (AdsControl* existing = _instance.get(); existing && existing != this) {
@@ -18,9 +20,13 @@ void AdsControl::awake() {
     Engine::current().dontDestroyOnLoad(gameObject());
 }
 
-void AdsControl::ShowInterstitialAd2(std::function<void()> _action) { showInterstitial(2, std::move(_action)); }
+void AdsControl::ShowInterstitialAd2(std::function<void()> _action) {
+    showInterstitial(2, std::move(_action));
+}
 
-void AdsControl::ShowInterstitialAd3(std::function<void()> _action) { showInterstitial(3, std::move(_action)); }
+void AdsControl::ShowInterstitialAd3(std::function<void()> _action) {
+    showInterstitial(3, std::move(_action));
+}
 
 // No advert network is connected in this build, so none can show an advert: the continuation
 // runs at once, as it does on a device where no network has one loaded.
@@ -29,4 +35,6 @@ void AdsControl::showInterstitial(int slot, std::function<void()> action) {
     if (action) action();
 }
 
-bool AdsControl::GetRewardAvailable() { return false; }
+bool AdsControl::GetRewardAvailable() {
+    return false;
+}

@@ -3,5 +3,5 @@
 
 class AppDetails {
 public:
-    static inline bool isFreecoinsEnable = false;  // shows the free-coin reward buttons
+    static inline bool isFreecoinsEnable = false; // shows the free-coin reward buttons
 };

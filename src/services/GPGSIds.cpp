@@ -6,11 +6,14 @@
 namespace {
 
 // After the services configuration (order 0) has been read.
-[[maybe_unused]] const bool installed = registerModule("game-service-ids", 1, [](Engine&, const AppConfig&) { GPGSIds::load(); });
+[[maybe_unused]] const bool installed =
+    registerModule("game-service-ids", 1, [](Engine&, const AppConfig&) { GPGSIds::load(); });
 
-void take(std::string& id, const char* name) { id = ServicesConfig::getString(std::string("gameServices/") + name, name); }
+void take(std::string& id, const char* name) {
+    id = ServicesConfig::getString(std::string("gameServices/") + name, name);
+}
 
-}  // namespace
+} // namespace
 
 void GPGSIds::load() {
 #define CANOPY_GPGS_ID(name) take(name, #name)

@@ -31,7 +31,7 @@ void setHeroKinematic(CameraMovement* camera, bool on) {
         if (auto* body = hero->getComponent<Rigidbody>()) body->isKinematic = on;
 }
 
-}  // namespace
+} // namespace
 
 void LevelScreen::start() {
     instance = this;

@@ -12,12 +12,12 @@ class CameraMovement;
 
 class LevelScreen : public Component {
 public:
-    std::vector<Ref<GameObject>> objects;  // in-level controls and HUD, hidden on the map
-    Ref<GameObject> CoinText;              // the coin balance label; its parent is the coin display
-    Ref<CameraMovement> Obj;               // the camera controller of "Main Camera"
-    Ref<GameObject> StoryBoard;            // the intro strip
+    std::vector<Ref<GameObject>> objects; // in-level controls and HUD, hidden on the map
+    Ref<GameObject> CoinText;             // the coin balance label; its parent is the coin display
+    Ref<CameraMovement> Obj;              // the camera controller of "Main Camera"
+    Ref<GameObject> StoryBoard;           // the intro strip
     static inline Ref<LevelScreen> instance;
-    Ref<GameObject> Settings;              // the settings panel of the map
+    Ref<GameObject> Settings; // the settings panel of the map
 
     void start() override;
 

@@ -25,9 +25,14 @@ void load(const char* key, bool& field) {
         field = true;
         Prefs::SetInt(key, storedOn);
         break;
-    case storedOff: field = false; break;
-    case storedOn: field = true; break;
-    default: break;  // an unknown value leaves the switch as it was: off
+    case storedOff:
+        field = false;
+        break;
+    case storedOn:
+        field = true;
+        break;
+    default:
+        break; // an unknown value leaves the switch as it was: off
     }
 }
 
@@ -38,9 +43,11 @@ void toggle(const char* key, bool& field) {
     Prefs::SetInt(key, wasOn ? storedOff : storedOn);
 }
 
-}  // namespace
+} // namespace
 
-void Settings::start() { setUpOnce(); }
+void Settings::start() {
+    setUpOnce();
+}
 
 void Settings::setUpOnce() {
     if (setUp_) return;
@@ -66,9 +73,14 @@ void Settings::changeSettings(int a) {
             sound->PlayMusic(0);
         }
         break;
-    case 2: toggle("SFX", SFX); break;
-    case 3: toggle("Vibrate", Vibrate); break;
-    default: break;
+    case 2:
+        toggle("SFX", SFX);
+        break;
+    case 3:
+        toggle("Vibrate", Vibrate);
+        break;
+    default:
+        break;
     }
     setButtons();
 }

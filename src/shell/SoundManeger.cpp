@@ -40,7 +40,7 @@ REFLECT_COMPONENT(SoundManeger) {
 }
 
 namespace {
-constexpr float loudCueBoost = 5;  // added to SFXSound for the bomb and the checkpoint
+constexpr float loudCueBoost = 5; // added to SFXSound for the bomb and the checkpoint
 }
 
 SoundManeger* SoundManeger::find() {
@@ -55,41 +55,71 @@ bool SoundManeger::settingOn(const std::string& key) {
 
 const Asset<AudioClip>* SoundManeger::musicClip(int cue) const {
     switch (cue) {
-    case 0: return &MainMenuMusic;
-    case 1: return &GameBGMusic;
-    case 2: return &ShopBgMusic;
-    case 5: return &SubLevelMusic;
-    case 6: return &BonusBGMusic;
-    case 7: return &StoryMusic;
-    case 8: return &BossLevelMusic;
-    default: return nullptr;
+    case 0:
+        return &MainMenuMusic;
+    case 1:
+        return &GameBGMusic;
+    case 2:
+        return &ShopBgMusic;
+    case 5:
+        return &SubLevelMusic;
+    case 6:
+        return &BonusBGMusic;
+    case 7:
+        return &StoryMusic;
+    case 8:
+        return &BossLevelMusic;
+    default:
+        return nullptr;
     }
 }
 
 const Asset<AudioClip>* SoundManeger::soundClip(int cue) const {
     switch (cue) {
-    case 0: return &JumpSound;
-    case 2: return &ShootSound;
-    case 3: return &HurtSound;
-    case 4: return &DyingSound;
-    case 5: return &GameoverSound;
-    case 6: return &LevelCompleteSound;
-    case 7: return &WeaponSound;
-    case 8: return &CoinSound;
-    case 9: return &BombSound;
-    case 10: return &AnimalRescueSound;
-    case 12: return &SublevelEntrySound;
-    case 13: return &SubLevelExitSound;
-    case 15: return &ButtonClickSound;
-    case 16: return &CheckPointActiveSound;
-    case 17: return &PlayerShootFire;
-    case 18: return &HealthCollect;
-    case 19: return &BombCollected;
-    case 20: return &MushroomJump;
-    case 21: return &SpringJump;
-    case 22: return &EnemyDieSound;
-    case 23: return &PowerUp;
-    default: return nullptr;  // 1, 11, 14 and above 23 are silent cues
+    case 0:
+        return &JumpSound;
+    case 2:
+        return &ShootSound;
+    case 3:
+        return &HurtSound;
+    case 4:
+        return &DyingSound;
+    case 5:
+        return &GameoverSound;
+    case 6:
+        return &LevelCompleteSound;
+    case 7:
+        return &WeaponSound;
+    case 8:
+        return &CoinSound;
+    case 9:
+        return &BombSound;
+    case 10:
+        return &AnimalRescueSound;
+    case 12:
+        return &SublevelEntrySound;
+    case 13:
+        return &SubLevelExitSound;
+    case 15:
+        return &ButtonClickSound;
+    case 16:
+        return &CheckPointActiveSound;
+    case 17:
+        return &PlayerShootFire;
+    case 18:
+        return &HealthCollect;
+    case 19:
+        return &BombCollected;
+    case 20:
+        return &MushroomJump;
+    case 21:
+        return &SpringJump;
+    case 22:
+        return &EnemyDieSound;
+    case 23:
+        return &PowerUp;
+    default:
+        return nullptr; // 1, 11, 14 and above 23 are silent cues
     }
 }
 
@@ -102,7 +132,8 @@ void SoundManeger::PlayMusic(int a) {
     AudioSource* source = musicSource();
     if (!source) return;
     if (const Asset<AudioClip>* clip = musicClip(a)) {
-        if (!*clip) Log::error(cat("SdkManeger: SoundManeger: music cue ", a, " has no clip (\"", clip->path, "\")"));
+        if (!*clip)
+            Log::error(cat("SdkManeger: SoundManeger: music cue ", a, " has no clip (\"", clip->path, "\")"));
         source->stop();
         source->clip = *clip;
     }

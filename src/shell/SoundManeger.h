@@ -14,35 +14,35 @@ class AudioSource;
 
 class SoundManeger : public Component {
 public:
-    Asset<AudioClip> GameBGMusic;     // music 1
-    Asset<AudioClip> BonusBGMusic;    // music 6
-    Asset<AudioClip> SubLevelMusic;   // music 5
-    Asset<AudioClip> StoryMusic;      // music 7
-    Asset<AudioClip> MainMenuMusic;   // music 0
-    Asset<AudioClip> ShopBgMusic;     // music 2
-    Asset<AudioClip> BossLevelMusic;  // music 8
-    Asset<AudioClip> JumpSound;       // sound 0
-    Asset<AudioClip> ShootSound;      // sound 2
-    Asset<AudioClip> DyingSound;      // sound 4
-    Asset<AudioClip> HurtSound;       // sound 3
-    Asset<AudioClip> GameoverSound;   // sound 5
-    Asset<AudioClip> LevelCompleteSound;  // sound 6
-    Asset<AudioClip> WeaponSound;     // sound 7
-    Asset<AudioClip> CoinSound;       // sound 8
-    Asset<AudioClip> BombSound;       // sound 9
-    Asset<AudioClip> AnimalRescueSound;   // sound 10
-    Asset<AudioClip> SublevelEntrySound;  // sound 12
-    Asset<AudioClip> SubLevelExitSound;   // sound 13
-    Asset<AudioClip> ButtonClickSound;    // sound 15
-    Asset<AudioClip> CheckPointActiveSound;  // sound 16
-    Asset<AudioClip> PlayerShootFire; // sound 17
-    Asset<AudioClip> HealthCollect;   // sound 18
-    Asset<AudioClip> PowerUp;         // sound 23
-    Asset<AudioClip> BombCollected;   // sound 19
-    Asset<AudioClip> MushroomJump;    // sound 20
-    Asset<AudioClip> SpringJump;      // sound 21
-    Asset<AudioClip> EnemyDieSound;   // sound 22
-    float SFXSound = 1;               // one-shot volume scale
+    Asset<AudioClip> GameBGMusic;           // music 1
+    Asset<AudioClip> BonusBGMusic;          // music 6
+    Asset<AudioClip> SubLevelMusic;         // music 5
+    Asset<AudioClip> StoryMusic;            // music 7
+    Asset<AudioClip> MainMenuMusic;         // music 0
+    Asset<AudioClip> ShopBgMusic;           // music 2
+    Asset<AudioClip> BossLevelMusic;        // music 8
+    Asset<AudioClip> JumpSound;             // sound 0
+    Asset<AudioClip> ShootSound;            // sound 2
+    Asset<AudioClip> DyingSound;            // sound 4
+    Asset<AudioClip> HurtSound;             // sound 3
+    Asset<AudioClip> GameoverSound;         // sound 5
+    Asset<AudioClip> LevelCompleteSound;    // sound 6
+    Asset<AudioClip> WeaponSound;           // sound 7
+    Asset<AudioClip> CoinSound;             // sound 8
+    Asset<AudioClip> BombSound;             // sound 9
+    Asset<AudioClip> AnimalRescueSound;     // sound 10
+    Asset<AudioClip> SublevelEntrySound;    // sound 12
+    Asset<AudioClip> SubLevelExitSound;     // sound 13
+    Asset<AudioClip> ButtonClickSound;      // sound 15
+    Asset<AudioClip> CheckPointActiveSound; // sound 16
+    Asset<AudioClip> PlayerShootFire;       // sound 17
+    Asset<AudioClip> HealthCollect;         // sound 18
+    Asset<AudioClip> PowerUp;               // sound 23
+    Asset<AudioClip> BombCollected;         // sound 19
+    Asset<AudioClip> MushroomJump;          // sound 20
+    Asset<AudioClip> SpringJump;            // sound 21
+    Asset<AudioClip> EnemyDieSound;         // sound 22
+    float SFXSound = 1;                     // one-shot volume scale
 
     /// Switches the scene's music to cue 0, 1, 2, 5, 6, 7 or 8 and plays it when music is on.
     /// Other cues keep the clip (and only restart it when music is on).

@@ -19,7 +19,8 @@ inline void resetPlayerManeger() {
     P::Projectile = P::PlayerExperience = 0;
     P::TotalMagnets = P::Total2x = P::TotalShields = 0;
     P::TotalHealth = P::TotalEnergy = 0;
-    P::EnemiesKilled = P::CoinsCollected = P::CoinsSpent = P::TotalScore = P::TimesPlayed = P::AnimalRescued = 0;
+    P::EnemiesKilled = P::CoinsCollected = P::CoinsSpent = P::TotalScore = P::TimesPlayed = P::AnimalRescued =
+        0;
     P::IAPPurchesed = 0;
     P::LevelIncreaseFactor = 100;
     P::Level = 0;

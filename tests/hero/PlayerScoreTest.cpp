@@ -1,8 +1,8 @@
 // Lifetime statistics: counted, stored and reported to the game services.
 
 #include "HeroFixture.h"
-#include "platform/services/GameServices.h"
 #include "platform/net/MainThreadQueue.h"
+#include "platform/services/GameServices.h"
 #include "services/GPGSIds.h"
 
 #include <limits>
@@ -22,7 +22,8 @@ protected:
     /// Ids reported by the calls since the last mark.
     std::vector<std::string> reportsSince(size_t mark) const {
         std::vector<std::string> ids;
-        for (size_t i = mark; i < services.recent().size(); ++i) ids.push_back(services.recent()[i].id);
+        for (size_t i = mark; i < services.recent().size(); ++i)
+            ids.push_back(services.recent()[i].id);
         return ids;
     }
     std::vector<std::string> call(int kind, int amount) {
@@ -38,7 +39,7 @@ using Ids = std::vector<std::string>;
 
 TEST_F(PlayerScore, RescuesUnlockAtOneFiveAndSixteen) {
     for (int rescue = 1; rescue <= 16; ++rescue) {
-        Ids reported = call(6, 999);  // the amount is ignored
+        Ids reported = call(6, 999); // the amount is ignored
         Ids expected = {GPGSIds::achievement_rescue_first_animal};
         if (rescue >= 5) expected.push_back(GPGSIds::achievement_rescue_5_animals);
         if (rescue >= 16) expected.push_back(GPGSIds::achievement_rescue_15_animals);
@@ -70,14 +71,26 @@ TEST_F(PlayerScore, EachKindCountsItsOwnCounterAndKey) {
     P::TimesPlayed = 49;
     P::TotalScore = 300;
     const std::vector<Case> cases = {
-        {1, 77, &P::EnemiesKilled, "Enemies_killed", 5,
+        {1,
+         77,
+         &P::EnemiesKilled,
+         "Enemies_killed",
+         5,
          {GPGSIds::achievement_kill_5_enemies, GPGSIds::leaderboard_total_enemies_killed}},
-        {3, 60, &P::CoinsCollected, "Coins_collected", 1010,
+        {3,
+         60,
+         &P::CoinsCollected,
+         "Coins_collected",
+         1010,
          {GPGSIds::achievement_collect_100_coins, GPGSIds::achievement_collect_500_coins,
           GPGSIds::achievement_collect_1000_coins, GPGSIds::leaderboard_total_coins_collected}},
         {4, 0, &P::TotalScore, "Total_Score", 300, {GPGSIds::leaderboard_top_score}},
         {4, 1020, &P::TotalScore, "Total_Score", 1320, {GPGSIds::leaderboard_top_score}},
-        {5, 12, &P::TimesPlayed, "TimesPlayed", 50,
+        {5,
+         12,
+         &P::TimesPlayed,
+         "TimesPlayed",
+         50,
          {GPGSIds::leaderboard_times_played, GPGSIds::achievement_played_50_times}},
     };
     for (const Case& c : cases) {
@@ -112,8 +125,8 @@ TEST_F(PlayerScore, CompletionCallbacksRunOnALaterDrain) {
     MainThreadQueue::drain();
     EXPECT_TRUE(done);
     EXPECT_TRUE(services.isUnlocked("x"));
-    services.reportAchievement("x", 20);  // progress never goes back
+    services.reportAchievement("x", 20); // progress never goes back
     EXPECT_TRUE(services.isUnlocked("x"));
 }
 
-}  // namespace
+} // namespace

@@ -18,19 +18,19 @@ TEST_F(HeroFixture, FirstRunWritesEveryFirstRunValue) {
     loadScene();
 
     const std::vector<KeyValue> written = {
-        {"Level", 1},          {"Player_Health", 3},  {"Player_Energy", 3},   {"Unlocked_Level", 0},
-        {"Total_Coins", 0},    {"MagnetDuration", 5}, {"Duration2x", 5},      {"ShieldDuration", 5},
-        {"IAPPurchesed", 0},   {"Enemies_killed", 0}, {"TimesPlayed", 0},     {"AnimalRescued", 0},
-        {"Coin_Spent", 0},     {"Coins_collected", 0}, {"Total_Score", 0},    {"Experience", 0},
-        {"TotalMagnets", 0},   {"Total2x", 0},        {"TotalShields", 0},    {"WeaponsUnlocked", 0},
-        {"FireDamage", 0},     {"Hammerdamage", 0},
+        {"Level", 1},        {"Player_Health", 3},   {"Player_Energy", 3}, {"Unlocked_Level", 0},
+        {"Total_Coins", 0},  {"MagnetDuration", 5},  {"Duration2x", 5},    {"ShieldDuration", 5},
+        {"IAPPurchesed", 0}, {"Enemies_killed", 0},  {"TimesPlayed", 0},   {"AnimalRescued", 0},
+        {"Coin_Spent", 0},   {"Coins_collected", 0}, {"Total_Score", 0},   {"Experience", 0},
+        {"TotalMagnets", 0}, {"Total2x", 0},         {"TotalShields", 0},  {"WeaponsUnlocked", 0},
+        {"FireDamage", 0},   {"Hammerdamage", 0},
     };
     for (const KeyValue& kv : written) {
         EXPECT_TRUE(Prefs::HasKey(kv.key)) << kv.key;
         EXPECT_EQ(Prefs::GetInt(kv.key), kv.value) << kv.key;
     }
-    for (const char* key : {"FireBtn", "HammerBtn", "Selected_bullet", "LevelStars0", "Music", "SFX", "Vibrate",
-                            "NO_ADS", "REWARD_TIME"})
+    for (const char* key : {"FireBtn", "HammerBtn", "Selected_bullet", "LevelStars0", "Music", "SFX",
+                            "Vibrate", "NO_ADS", "REWARD_TIME"})
         EXPECT_FALSE(Prefs::HasKey(key)) << key;
 
     EXPECT_EQ(P::Level, 1);
@@ -98,7 +98,7 @@ TEST_F(HeroFixture, WeaponFlagsNeedExactlyOne) {
     loadScene();
     EXPECT_FALSE(P::FireReady);
     EXPECT_TRUE(P::HammerReady);
-    EXPECT_EQ(Prefs::GetInt("FireBtn"), 2);  // the load never writes the flags
+    EXPECT_EQ(Prefs::GetInt("FireBtn"), 2); // the load never writes the flags
 }
 
 TEST_F(HeroFixture, MagnetStockIsLogged) {
@@ -143,4 +143,4 @@ TEST_F(HeroFixture, UnlockLevelSetsAndStores) {
     EXPECT_EQ(Prefs::GetInt("Unlocked_Level"), 4);
 }
 
-}  // namespace
+} // namespace

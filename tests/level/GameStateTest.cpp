@@ -8,7 +8,7 @@ namespace {
 
 std::shared_ptr<AudioClip> tone() {
     auto clip = std::make_shared<AudioClip>();
-    clip->samples.assign(AudioClip::sampleRate, 1000);  // 1 s
+    clip->samples.assign(AudioClip::sampleRate, 1000); // 1 s
     clip->loops = true;
     return clip;
 }
@@ -100,4 +100,4 @@ TEST_F(LevelFixture, CameraFreezesInsideTheZone) {
     EXPECT_FALSE(cameraMovement->camFreeze);
 }
 
-}  // namespace
+} // namespace

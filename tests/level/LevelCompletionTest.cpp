@@ -21,10 +21,10 @@ TEST_F(LevelFixture, CoinTargetIncludesTheSceneBaseValue) {
     engine = std::make_unique<Engine>(CANOPY_TEST_DIR "/level/fixtures");
     PhysicsSystem::install(*engine);
     build();
-    level->StarTargetCoins = {10};  // shorter than the levels: the rest start from 0
+    level->StarTargetCoins = {10}; // shorter than the levels: the rest start from 0
     frames(2);
     ASSERT_EQ(level->StarTargetCoins.size(), 3u);
-    EXPECT_EQ(level->StarTargetCoins[0], 22);  // (10 + 15) * 9 / 10
+    EXPECT_EQ(level->StarTargetCoins[0], 22); // (10 + 15) * 9 / 10
     EXPECT_EQ(level->StarTargetCoins[2], 13);
 }
 
@@ -46,7 +46,7 @@ TEST_F(LevelFixture, StartLevelCopiesTheTemplateAndCountsAPlay) {
 
 struct StarCase {
     const char* what;
-    int levelIndex;  // 0 enemy kill, 1 animal free, 2 another kind, 9 a boss level
+    int levelIndex; // 0 enemy kill, 1 animal free, 2 another kind, 9 a boss level
     int revives, coins, enemies, rescued;
     int expected;
 };
@@ -85,7 +85,7 @@ TEST_F(LevelFixture, StarsByLevelKind) {
         Initialization::ObjectiveComplete = true;
         act(3);
         EXPECT_EQ(Prefs::GetInt(key), c.expected);
-        EXPECT_EQ(starsShown(), 0);  // the stars show after 0.75 s of game time
+        EXPECT_EQ(starsShown(), 0); // the stars show after 0.75 s of game time
         seconds(0.8);
         EXPECT_EQ(starsShown(), c.expected);
         if (c.levelIndex == 1) {
@@ -103,16 +103,16 @@ TEST_F(LevelFixture, CompletionPaysOutOnceAndOnlyWithTheObjectiveMet) {
     hero->CoinsCount = 7;
     MovementPlayer::Score = 1020;
 
-    act(3);  // objective not met: the finish is silent
+    act(3); // objective not met: the finish is silent
     EXPECT_FALSE(levelComplete->activeSelf());
     EXPECT_EQ(P::TotalCoins, 40);
 
     Initialization::ObjectiveComplete = true;
     act(3);
-    act(3);  // a second notice of the same finish
-    EXPECT_TRUE(levelComplete->activeSelf());  // no advert network: the panel opens at once
+    act(3);                                   // a second notice of the same finish
+    EXPECT_TRUE(levelComplete->activeSelf()); // no advert network: the panel opens at once
     EXPECT_EQ(score->text, "1020");
-    EXPECT_FALSE(objectivePopUp->activeSelf());  // the second child of the panel's grandparent
+    EXPECT_FALSE(objectivePopUp->activeSelf()); // the second child of the panel's grandparent
     EXPECT_TRUE(hero->collidedLeft);
     EXPECT_EQ(P::TotalCoins, 47);
     EXPECT_EQ(Prefs::GetInt("Total_Coins"), 47);
@@ -130,7 +130,7 @@ TEST_F(LevelFixture, BestStarsAreKeptAndTheUnlockNeverMovesBack) {
     Prefs::SetInt("Unlocked_Level", 2);
     Prefs::SetInt("LevelStars0", 3);
     launch(0);
-    level->LocalStarTargetCoins = 0;  // one star this time
+    level->LocalStarTargetCoins = 0; // one star this time
     Initialization::ObjectiveComplete = true;
     act(3);
     EXPECT_EQ(Prefs::GetInt("LevelStars0"), 3);
@@ -145,4 +145,4 @@ TEST_F(LevelFixture, BestStarsAreKeptAndTheUnlockNeverMovesBack) {
     EXPECT_EQ(Prefs::GetInt("LevelStars2"), 1);
 }
 
-}  // namespace
+} // namespace

@@ -27,9 +27,9 @@
 #include "platform/store/SettingsStore.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
+#include "services/GPGSIds.h"
 #include "shell/Settings.h"
 #include "shell/SoundManeger.h"
-#include "services/GPGSIds.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -49,7 +49,7 @@ protected:
         engine = std::make_unique<Engine>(CANOPY_TEST_DIR "/level/fixtures");
         PhysicsSystem::install(*engine);
         build();
-        frames(2);  // set-up, and the level templates load after the first physics step
+        frames(2); // set-up, and the level templates load after the first physics step
     }
     ~LevelFixture() override {
         engine.reset();
@@ -75,7 +75,9 @@ protected:
         g->setActive(active);
         return g;
     }
-    Text* label(GameObject* parent, const std::string& name) { return child(parent, name)->addComponent<Text>(); }
+    Text* label(GameObject* parent, const std::string& name) {
+        return child(parent, name)->addComponent<Text>();
+    }
 
     void build() {
         camera = engine->createObject("Main Camera");
@@ -112,7 +114,8 @@ protected:
         GameObject* popups = child(canvas, "Popups");
         levelComplete = child(popups, "LevelCompletePop", false);
         score = label(levelComplete, "Score");
-        for (int i = 0; i < 3; ++i) stars[i] = child(levelComplete, "Star" + std::to_string(i), false);
+        for (int i = 0; i < 3; ++i)
+            stars[i] = child(levelComplete, "Star" + std::to_string(i), false);
         gameOver = child(popups, "GameOverPopUp", false);
         child(gameOver, "Backdrop");
         GameObject* content = child(gameOver, "Content");
@@ -169,13 +172,15 @@ protected:
         level->GameOverMenu = gameOverMenu;
         level->PausePopUp = pause;
         level->MapScreen = mapScreen;
-        for (GameObject* s : stars) level->Stars.push_back(s);
+        for (GameObject* s : stars)
+            level->Stars.push_back(s);
         level->StarTargetEnemy = {2, 2, 2};
         level->StarTargetCoins = {0, 0, 0};
     }
 
     void frames(int n) {
-        for (int i = 0; i < n; ++i) engine->runFrame(frame);
+        for (int i = 0; i < n; ++i)
+            engine->runFrame(frame);
     }
     void seconds(double s) { frames(int(s / frame + 0.5)); }
 
@@ -197,18 +202,22 @@ protected:
         level->LvlToSub();
     }
     void pickAllItems() {
-        for (int i = 1; i <= 3; ++i) act(5, inLevel("Section1/Bomb" + std::to_string(i)));
+        for (int i = 1; i <= 3; ++i)
+            act(5, inLevel("Section1/Bomb" + std::to_string(i)));
     }
     int starsShown() const {
         int n = 0;
-        for (GameObject* s : stars) n += s->activeSelf() ? 1 : 0;
+        for (GameObject* s : stars)
+            n += s->activeSelf() ? 1 : 0;
         return n;
     }
 
     LocalGameServices services;
     std::unique_ptr<Engine> engine;
-    GameObject *camera = nullptr, *morning = nullptr, *evening = nullptr, *player = nullptr, *controls = nullptr;
-    GameObject *objectivePopUp = nullptr, *levelComplete = nullptr, *gameOver = nullptr, *gameOverMenu = nullptr;
+    GameObject *camera = nullptr, *morning = nullptr, *evening = nullptr, *player = nullptr,
+               *controls = nullptr;
+    GameObject *objectivePopUp = nullptr, *levelComplete = nullptr, *gameOver = nullptr,
+               *gameOverMenu = nullptr;
     GameObject *gameComplete = nullptr, *incomplete = nullptr, *tutorial = nullptr, *pause = nullptr;
     GameObject *mapScreen = nullptr, *action = nullptr, *settingPop = nullptr, *bossBar = nullptr;
     GameObject* stars[3] = {};

@@ -13,15 +13,15 @@ using P = PlayerManeger;
 
 struct NextCase {
     int finalLevel, current;
-    bool starts;              // a new level begins
-    const char* message;      // on GameCompletePopUp, "" when it stays closed
+    bool starts;         // a new level begins
+    const char* message; // on GameCompletePopUp, "" when it stays closed
     const char* button;
 };
 
 TEST_F(LevelFixture, NextLevelAfterTheLastAndAfterEveryFifth) {
     const std::vector<NextCase> cases = {
         {4, 2, false, " More Levels Coming Soon ", "Check For Update"},
-        {4, 3, false, "", ""},  // beyond the last level: nothing at all
+        {4, 3, false, "", ""}, // beyond the last level: nothing at all
         {30, 4, true, "Thanks for Playing.Would you like to Rate us ?", "Rate Us"},
         {30, 9, true, "Thanks for Playing.Would you like to Rate us ?", "Rate Us"},
         {30, 14, true, "Thanks for Playing.Would you like to Rate us ?", "Rate Us"},
@@ -62,7 +62,7 @@ TEST_F(LevelFixture, NextLevelStartsTheNextCopyAndKeepsTheStarCounters) {
     frames(1);
 
     EXPECT_EQ(LevelManeger::CurrentLevel, 1);
-    EXPECT_FALSE(Ref<GameObject>(first));  // the old copy is gone
+    EXPECT_FALSE(Ref<GameObject>(first)); // the old copy is gone
     ASSERT_TRUE(level->CurrentLevelClone);
     EXPECT_EQ(level->CurrentLevelClone->name, "Level2");
     EXPECT_FALSE(levelComplete->activeSelf());
@@ -101,7 +101,7 @@ TEST_F(LevelFixture, MapClearsTheAttemptAndShowsTheMap) {
 
     EXPECT_EQ(level->localStarTargetEnemy, 0);
     EXPECT_EQ(level->LocalStarTargetCoins, 0);
-    EXPECT_EQ(level->totalObjectiveCompleted, 2);  // freed animals stay counted while the scene lives
+    EXPECT_EQ(level->totalObjectiveCompleted, 2); // freed animals stay counted while the scene lives
     EXPECT_EQ(level->ReviveCost, 100);
     EXPECT_FALSE(level->CurrentLevelClone);
     EXPECT_TRUE(mapScreen->activeSelf());
@@ -133,7 +133,7 @@ TEST_F(LevelFixture, FullRestartReplacesTheCopyAndClearsTheAttempt) {
 
     EXPECT_FALSE(Ref<GameObject>(first));
     ASSERT_TRUE(level->CurrentLevelClone);
-    EXPECT_EQ(level->Checkpoint, nullptr);  // it went with the old copy
+    EXPECT_EQ(level->Checkpoint, nullptr); // it went with the old copy
     EXPECT_EQ(level->localStarTargetEnemy, 0);
     EXPECT_EQ(level->LocalStarTargetCoins, 0);
     EXPECT_EQ(level->ReviveCost, 100);
@@ -154,7 +154,7 @@ TEST_F(LevelFixture, CheckpointFiresOnceAndARevivesKeepsTheAttempt) {
     EXPECT_EQ(level->Checkpoint, flag);
     EXPECT_TRUE(checkpoint->trigger);
     level->Checkpoint.reset();
-    checkpoint->onTriggerEnter(*heroCollider);  // once per copy of the level
+    checkpoint->onTriggerEnter(*heroCollider); // once per copy of the level
     EXPECT_EQ(level->Checkpoint, nullptr);
     level->Checkpoint = flag;
 
@@ -164,7 +164,7 @@ TEST_F(LevelFixture, CheckpointFiresOnceAndARevivesKeepsTheAttempt) {
     MovementPlayer::Score = 1120;
     hero->alive = false;
     engine->setTimeScale(0);
-    level->Revieved = true;  // as the rewarded video's reward does
+    level->Revieved = true; // as the rewarded video's reward does
     frames(1);
 
     EXPECT_EQ(level->Revive, 1);
@@ -185,7 +185,7 @@ TEST_F(LevelFixture, ReviveHidesTheBossBarAtTheEndOfTheFrame) {
     launch(0);
     bossBar->setActive(true);
     level->revive();
-    bossBar->setActive(true);  // shown again within the frame, as a boss fight might
+    bossBar->setActive(true); // shown again within the frame, as a boss fight might
     frames(1);
     EXPECT_FALSE(bossBar->activeSelf());
 }
@@ -203,4 +203,4 @@ TEST_F(LevelFixture, RateOpensTheStorePageAndGoesToTheMap) {
     ServicesConfig::clear();
 }
 
-}  // namespace
+} // namespace

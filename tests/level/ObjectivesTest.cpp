@@ -9,12 +9,12 @@ namespace {
 using P = PlayerManeger;
 
 TEST_F(LevelFixture, ItemsCountUntilTheObjectiveIsMet) {
-    launch(0);  // needs 3 items
+    launch(0); // needs 3 items
     GameObject* first = inLevel("Section1/Bomb1");
     act(5, first);
-    act(5, first);  // the same item noticed twice counts once
+    act(5, first); // the same item noticed twice counts once
     EXPECT_EQ(Initialization::ObjectiveCompleted, 1);
-    EXPECT_TRUE(tutorial->activeSelf());  // level 1 shows the hint on each pick-up
+    EXPECT_TRUE(tutorial->activeSelf()); // level 1 shows the hint on each pick-up
     tutorial->setActive(false);
     act(5, inLevel("Section1/Bomb2"));
     EXPECT_TRUE(tutorial->activeSelf());
@@ -42,7 +42,7 @@ TEST_F(LevelFixture, GateTooEarlyShowsTheMessageForOneAndAHalfRealSeconds) {
     launch(0);
     GameObject* gate = inLevel("Section1/Gate");
     action->setActive(true);
-    engine->setTimeScale(0);  // paused: the message still goes away on time
+    engine->setTimeScale(0); // paused: the message still goes away on time
     act(6, gate);
     EXPECT_TRUE(incomplete->activeSelf());
     EXPECT_EQ(incompleteText->text, "Collect all the bombs first!");
@@ -65,7 +65,7 @@ TEST_F(LevelFixture, GateBreaksOnceTheObjectiveIsMet) {
     EXPECT_FALSE(action->activeSelf());
     EXPECT_FALSE(incomplete->activeSelf());
     seconds(0.8);
-    EXPECT_TRUE(Ref<GameObject>(gate));  // the break plays for 0.9 s
+    EXPECT_TRUE(Ref<GameObject>(gate)); // the break plays for 0.9 s
     seconds(0.2);
     EXPECT_FALSE(Ref<GameObject>(gate));
 }
@@ -75,7 +75,7 @@ TEST_F(LevelFixture, FreeingAnAnimalCountsTheRescue) {
     GameObject* cage = inLevel("Section1/CageHolder/Cage");
     GameObject* holder = inLevel("Section1/CageHolder");
     action->setActive(true);
-    act(2, inLevel("Section1/Crate"));  // any other tag does nothing
+    act(2, inLevel("Section1/Crate")); // any other tag does nothing
     EXPECT_TRUE(action->activeSelf());
     EXPECT_EQ(level->totalObjectiveCompleted, 0);
 
@@ -88,7 +88,7 @@ TEST_F(LevelFixture, FreeingAnAnimalCountsTheRescue) {
     seconds(0.9);
     EXPECT_TRUE(Ref<GameObject>(holder));
     seconds(0.2);
-    EXPECT_FALSE(Ref<GameObject>(holder));  // the cage's parent goes after 1 s
+    EXPECT_FALSE(Ref<GameObject>(holder)); // the cage's parent goes after 1 s
 }
 
 TEST_F(LevelFixture, ACheckpointReviveKeepsTheItemsAndARestartResetsThem) {
@@ -104,7 +104,7 @@ TEST_F(LevelFixture, ACheckpointReviveKeepsTheItemsAndARestartResetsThem) {
     level->RestartLevel();
     frames(1);
     EXPECT_EQ(Initialization::ObjectiveCompleted, 0);
-    EXPECT_TRUE(inLevel("Section1/Bomb1"));  // a new copy with every item
+    EXPECT_TRUE(inLevel("Section1/Bomb1")); // a new copy with every item
 }
 
 TEST_F(LevelFixture, ObjectivePanelShowsTheLevelTextThenHides) {
@@ -121,4 +121,4 @@ TEST_F(LevelFixture, ObjectivePanelShowsTheLevelTextThenHides) {
     EXPECT_FALSE(objectivePopUp->activeSelf());
 }
 
-}  // namespace
+} // namespace

@@ -1,7 +1,8 @@
 // The services configuration: lookups by path, and the fallbacks when the file or a value is bad.
 
-#include "platform/core/Log.h"
 #include "platform/services/ServicesConfig.h"
+
+#include "platform/core/Log.h"
 #include "services/GPGSIds.h"
 
 #include <gtest/gtest.h>
@@ -18,8 +19,8 @@ protected:
 };
 
 TEST_F(ServicesConfigTest, ValuesByPathAndFallbacksLoggedOnce) {
-    ASSERT_TRUE(ServicesConfig::loadText(R"({"constants": {"RateUsLink": "market://details?id=a.b", "Count": 3}})",
-                                         "test.json"));
+    ASSERT_TRUE(ServicesConfig::loadText(
+        R"({"constants": {"RateUsLink": "market://details?id=a.b", "Count": 3}})", "test.json"));
     EXPECT_EQ(ServicesConfig::getString("constants/RateUsLink", "x"), "market://details?id=a.b");
     Log::mark();
     EXPECT_EQ(ServicesConfig::getString("constants/Count", "fb"), "fb");
@@ -48,8 +49,8 @@ TEST_F(ServicesConfigTest, TheShippedFileHasEveryGameServiceId) {
     EXPECT_TRUE(Log::linesSinceMark().empty()) << Log::linesSinceMark().front();
     EXPECT_NE(GPGSIds::achievement_play_first_time, "achievement_play_first_time");
     ServicesConfig::clear();
-    GPGSIds::load();  // without a file each id falls back to its own name
+    GPGSIds::load(); // without a file each id falls back to its own name
     EXPECT_EQ(GPGSIds::achievement_play_first_time, "achievement_play_first_time");
 }
 
-}  // namespace
+} // namespace

@@ -54,7 +54,8 @@ protected:
     /// Which of the six state images show: music on/off, sound on/off, vibration on/off.
     std::vector<bool> shown() const {
         std::vector<bool> out;
-        for (int i = 2; i < 8; ++i) out.push_back(images[size_t(i)]->activeSelf());
+        for (int i = 2; i < 8; ++i)
+            out.push_back(images[size_t(i)]->activeSelf());
         return out;
     }
 
@@ -71,7 +72,7 @@ struct SwitchCase {
 };
 
 TEST_F(SoundSettings, StoredSwitchCoding) {
-    const std::vector<SwitchCase> cases = {{0, true, true}, {0, false, true}, {1, false, false},
+    const std::vector<SwitchCase> cases = {{0, true, true},  {0, false, true},  {1, false, false},
                                            {2, false, true}, {3, false, false}, {-1, false, false}};
     for (const SwitchCase& c : cases) {
         SCOPED_TRACE(c.stored);
@@ -86,7 +87,7 @@ TEST_F(SoundSettings, StoredSwitchCoding) {
         sound->PlaySFX(8);
         EXPECT_EQ(source->oneShotCount(), c.on ? 1 : 0);
         sound->PlayMusic(1);
-        EXPECT_EQ(source->clip.get(), sound->GameBGMusic.get());  // switched even while silent
+        EXPECT_EQ(source->clip.get(), sound->GameBGMusic.get()); // switched even while silent
         EXPECT_EQ(source->isPlaying(), c.on);
     }
 }
@@ -98,10 +99,10 @@ TEST_F(SoundSettings, CuesWithoutAClipChangeNothing) {
         sound->PlaySFX(cue);
         EXPECT_EQ(source->oneShotCount(), 0) << cue;
     }
-    sound->PlayMusic(4);  // no clip of its own: the level music stays and plays on
+    sound->PlayMusic(4); // no clip of its own: the level music stays and plays on
     EXPECT_EQ(source->clip.get(), sound->GameBGMusic.get());
     EXPECT_TRUE(source->isPlaying());
-    sound->PlaySFX(9);  // the bomb is a louder one-shot
+    sound->PlaySFX(9); // the bomb is a louder one-shot
     EXPECT_EQ(source->oneShotCount(), 1);
 }
 
@@ -130,11 +131,11 @@ TEST_F(SoundSettings, PanelSetUpReadsEachSwitch) {
 }
 
 TEST_F(SoundSettings, TogglesStoreAndRedraw) {
-    Settings* s = panel();  // fresh install: all on, 2 stored
+    Settings* s = panel(); // fresh install: all on, 2 stored
     sound->PlayMusic(1);
     ASSERT_TRUE(source->isPlaying());
 
-    s->changeSettings(1);  // music off: silent at once, clip cleared
+    s->changeSettings(1); // music off: silent at once, clip cleared
     EXPECT_FALSE(s->Music);
     EXPECT_EQ(Prefs::GetInt("Music"), 1);
     EXPECT_FALSE(source->isPlaying());
@@ -142,7 +143,7 @@ TEST_F(SoundSettings, TogglesStoreAndRedraw) {
     sound->PlayMusic(1);
     EXPECT_FALSE(source->isPlaying());
 
-    s->changeSettings(1);  // back on: the menu music, wherever the panel is
+    s->changeSettings(1); // back on: the menu music, wherever the panel is
     EXPECT_EQ(Prefs::GetInt("Music"), 2);
     EXPECT_EQ(source->clip.get(), sound->MainMenuMusic.get());
     EXPECT_TRUE(source->isPlaying());
@@ -167,4 +168,4 @@ TEST_F(SoundSettings, FindReachesAPanelNotYetShown) {
     EXPECT_EQ(Settings::find("Nothing"), nullptr);
 }
 
-}  // namespace
+} // namespace

@@ -14,11 +14,11 @@ namespace {
 struct State {
     nlohmann::json doc = nlohmann::json::object();
     std::string source;
-    std::set<std::string> warned;  // paths already reported, so a per-frame reader logs once
+    std::set<std::string> warned; // paths already reported, so a per-frame reader logs once
 };
 
 State& state() {
-    static State s;  // main thread only
+    static State s; // main thread only
     return s;
 }
 
@@ -37,19 +37,21 @@ const nlohmann::json* find(const std::string& path) {
 }
 
 // The engine loads the file as it starts, before any scene, so game code may read it anywhere.
-[[maybe_unused]] const bool installed = registerModule("services-config", 0, [](Engine&, const AppConfig& config) {
-    if (!config.assetDir.empty()) ServicesConfig::load(ServicesConfig::defaultPath(config.assetDir));
-});
+[[maybe_unused]] const bool installed =
+    registerModule("services-config", 0, [](Engine&, const AppConfig& config) {
+        if (!config.assetDir.empty()) ServicesConfig::load(ServicesConfig::defaultPath(config.assetDir));
+    });
 
-}  // namespace
+} // namespace
 
 bool ServicesConfig::load(const std::string& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         clear();
         state().source = file;
-        Log::error(cat(file, ": cannot read the services configuration; links, advert ids and game-service ids "
-                             "fall back to their defaults"));
+        Log::error(cat(file,
+                       ": cannot read the services configuration; links, advert ids and game-service ids "
+                       "fall back to their defaults"));
         return false;
     }
     std::stringstream text;
@@ -76,7 +78,9 @@ void ServicesConfig::clear() {
     state().warned.clear();
 }
 
-const std::string& ServicesConfig::source() { return state().source; }
+const std::string& ServicesConfig::source() {
+    return state().source;
+}
 
 std::string ServicesConfig::defaultPath(const std::string& assetDir) {
     return (std::filesystem::path(assetDir).parent_path() / "config" / "services.json").string();
@@ -88,10 +92,46 @@ std::string ServicesConfig::getString(const std::string& path, const std::string
     if (state().warned.insert(path).second) {
         std::string found = v ? v->dump() : std::string("nothing");
         if (found.size() > 40) found = found.substr(0, 37) + "...";
-        Log::error(cat(state().source.empty() ? std::string("services configuration") : state().source, ": /", path,
-                       ": expected a string, found ", found, "; using \"", fallback, "\""));
+        Log::error(cat(state().source.empty() ? std::string("services configuration") : state().source, ": /",
+                       path, ": expected a string, found ", found, "; using \"", fallback, "\""));
     }
     return fallback;
+}
+
+namespace {
+
+void warnOnce(const std::string& path, const nlohmann::json* v, const char* expected,
+              const std::string& fallback) {
+    if (!state().warned.insert(path).second) return;
+    std::string found = v ? v->dump() : std::string("nothing");
+    if (found.size() > 40) found = found.substr(0, 37) + "...";
+    Log::error(cat(state().source.empty() ? std::string("services configuration") : state().source, ": /",
+                   path, ": expected ", expected, ", found ", found, "; using ", fallback));
+}
+
+} // namespace
+
+double ServicesConfig::getNumber(const std::string& path, double fallback) {
+    const nlohmann::json* v = find(path);
+    if (v && v->is_number()) return v->get<double>();
+    warnOnce(path, v, "a number", cat(fallback));
+    return fallback;
+}
+
+bool ServicesConfig::getBool(const std::string& path, bool fallback) {
+    const nlohmann::json* v = find(path);
+    if (v && v->is_boolean()) return v->get<bool>();
+    warnOnce(path, v, "true or false", fallback ? "true" : "false");
+    return fallback;
+}
+
+std::string ServicesConfig::getJson(const std::string& path) {
+    const nlohmann::json* v = find(path);
+    return v ? v->dump() : std::string();
+}
+
+bool ServicesConfig::has(const std::string& path) {
+    return find(path) != nullptr;
 }
 
 bool ServicesConfig::hasString(const std::string& path) {

@@ -1,0 +1,151 @@
+// The game scene file as shipped: it loads without an error line, holds the child orders the level
+// controller addresses, and gives every sound cue its own clip.
+
+#include "../hero/HeroFixture.h"
+#include "level/LevelManeger.h"
+#include "level/Statemachine.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/core/Modules.h"
+#include "platform/core/Scene.h"
+#include "platform/reflect/Reflect.h"
+#include "platform/store/SettingsStore.h"
+#include "platform/ui/Text.h"
+#include "shell/Settings.h"
+#include "shell/SoundManeger.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <string>
+
+namespace {
+
+class GameScene : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        Log::setEcho(false);
+        Prefs::use(nullptr);
+        Prefs::DeleteAll();
+        resetPlayerManeger();
+        engine = std::make_unique<Engine>(CANOPY_ASSET_DIR);
+        AppConfig config;
+        config.headless = true;
+        config.assetDir = CANOPY_ASSET_DIR;
+        installModules(*engine, config);
+        std::ifstream project(std::string(CANOPY_ASSET_DIR) + "/project.json");
+        engine->scenes().setBuildList(
+            nlohmann::json::parse(project)["scenes"].get<std::vector<std::string>>());
+        Log::mark();
+        loaded = engine->scenes().loadSceneNow(2);
+        for (int i = 0; i < 3; ++i)
+            engine->runFrame(1.0f / 60);
+        errors.clear();
+        for (const std::string& line : Log::linesSinceMark())
+            if (line.rfind("error: ", 0) == 0) errors.push_back(line);
+    }
+    static void TearDownTestSuite() {
+        engine.reset();
+        Prefs::DeleteAll();
+        Log::setEcho(true);
+    }
+
+    static GameObject* at(const std::string& root, std::initializer_list<int> path) {
+        GameObject* g = nullptr;
+        for (GameObject* r : engine->activeScene().roots())
+            if (r->name == root) g = r;
+        if (!g) return nullptr;
+        for (int i : path) {
+            if (i < 0) i += g->transform().childCount();
+            if (i < 0 || i >= g->transform().childCount()) return nullptr;
+            g = g->transform().getChild(i)->gameObject();
+        }
+        return g;
+    }
+
+    static inline std::unique_ptr<Engine> engine;
+    static inline bool loaded = false;
+    static inline std::vector<std::string> errors;
+};
+
+TEST_F(GameScene, LoadsWithoutAnError) {
+    ASSERT_TRUE(loaded);
+    for (const std::string& e : errors)
+        ADD_FAILURE() << e;
+    EXPECT_EQ(Statemachine::State(), GameState::InMap);
+}
+
+TEST_F(GameScene, HoldsTheOrdersTheControllerAddresses) {
+    LevelManeger* level = LevelManeger::instance.get();
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ(level->gameObject()->name, "Main Camera");
+    EXPECT_EQ(level->gameObject()->tag, "MainCamera");
+    EXPECT_EQ(at("Canvas", {0})->name, "Controls");
+    EXPECT_EQ(at("HUD", {-1}), Initialization::instance->EnemyHealth.get());
+    // Game-over panel: content / revive buttons / paid revive / cost label, content / score box /
+    // score, the countdown label as the panel's child 2.
+    GameObject* over = level->GameOverPopUp.get();
+    ASSERT_NE(over, nullptr);
+    Transform& t = over->transform();
+    EXPECT_EQ(t.getChild(1)->getChild(1)->getChild(0)->gameObject()->name, "VideoRevive");
+    EXPECT_NE(t.getChild(1)->getChild(1)->getChild(1)->getChild(0)->gameObject()->getComponent<Text>(),
+              nullptr);
+    EXPECT_NE(t.getChild(1)->getChild(2)->getChild(0)->gameObject()->getComponent<Text>(), nullptr);
+    EXPECT_EQ(t.getChild(1)->childCount(), 5);
+    EXPECT_NE(t.getChild(2)->gameObject()->getComponentInChildren<Text>(true), nullptr);
+    // The level-complete panel's grandparent's second child is the objective panel.
+    EXPECT_EQ(level->LevelCompletePop->transform().parent()->parent()->getChild(1)->gameObject(),
+              level->ObjectivePopUp.get());
+    ASSERT_EQ(level->Stars.size(), 3u);
+    for (auto& s : level->Stars)
+        EXPECT_TRUE(s);
+    EXPECT_EQ(level->Levels.size(), 2u);
+    EXPECT_TRUE(level->hasLevel(0));
+    EXPECT_TRUE(level->hasLevel(1));
+    EXPECT_EQ(level->FinalLevel, 3);
+    // The camera's two day-time overlays come first.
+    EXPECT_EQ(at("Main Camera", {0})->name, "MorningOverlay");
+    EXPECT_EQ(at("Main Camera", {1})->name, "EveningOverlay");
+    EXPECT_EQ(at("Player", {0})->getComponent<PowerUps>() != nullptr, true);
+    // Settings panel: six state images at child positions 2..7 of its child 0.
+    Settings* settings = Settings::find("SettingPop");
+    ASSERT_NE(settings, nullptr);
+    Transform* images = settings->gameObject()->transform().getChild(0);
+    const char* names[] = {"MusicOn", "MusicOff", "SoundOn", "SoundOff", "VibrateOn", "VibrateOff"};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(images->getChild(2 + i)->gameObject()->name, names[i]);
+    EXPECT_NE(GameObject::Find("SdkManeger"), nullptr);
+}
+
+TEST_F(GameScene, EveryCueHasItsOwnClip) {
+    SoundManeger* sound = SoundManeger::find();
+    ASSERT_NE(sound, nullptr);
+    std::set<std::string> paths;
+    std::set<const AudioClip*> clips;
+    int cues = 0;
+    for (int cue = 0; cue <= 25; ++cue) {
+        if (const Asset<AudioClip>* music = sound->musicClip(cue)) {
+            ASSERT_TRUE(*music) << "music " << cue;
+            EXPECT_TRUE((*music)->loops) << "music " << cue;
+            paths.insert(music->path);
+            clips.insert(music->get());
+            ++cues;
+        }
+        if (const Asset<AudioClip>* effect = sound->soundClip(cue)) {
+            ASSERT_TRUE(*effect) << "sound " << cue;
+            EXPECT_FALSE((*effect)->loops) << "sound " << cue;
+            EXPECT_LE((*effect)->length(), 3.0f) << "sound " << cue;
+            paths.insert(effect->path);
+            clips.insert(effect->get());
+            ++cues;
+        }
+    }
+    EXPECT_EQ(cues, 7 + 21);
+    EXPECT_EQ(paths.size(), size_t(cues));
+    EXPECT_EQ(clips.size(), size_t(cues));
+}
+
+} // namespace
