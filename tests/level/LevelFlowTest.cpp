@@ -48,7 +48,7 @@ TEST_F(LevelFixture, NextLevelAfterTheLastAndAfterEveryFifth) {
 TEST_F(LevelFixture, NextLevelStartsTheNextCopyAndKeepsTheStarCounters) {
     P::LevelUnlocked = 0;
     launch(0);
-    GameObject* first = level->CurrentLevelClone.get();
+    Ref<GameObject> first = level->CurrentLevelClone;
     level->localStarTargetEnemy = 4;
     level->LocalStarTargetCoins = 9;
     level->totalObjectiveCompleted = 2;
@@ -62,7 +62,7 @@ TEST_F(LevelFixture, NextLevelStartsTheNextCopyAndKeepsTheStarCounters) {
     frames(1);
 
     EXPECT_EQ(LevelManeger::CurrentLevel, 1);
-    EXPECT_FALSE(Ref<GameObject>(first)); // the old copy is gone
+    EXPECT_FALSE(first); // the old copy is gone
     ASSERT_TRUE(level->CurrentLevelClone);
     EXPECT_EQ(level->CurrentLevelClone->name, "Level2");
     EXPECT_FALSE(levelComplete->activeSelf());
@@ -119,7 +119,7 @@ TEST_F(LevelFixture, MapClearsTheAttemptAndShowsTheMap) {
 
 TEST_F(LevelFixture, FullRestartReplacesTheCopyAndClearsTheAttempt) {
     launch(0);
-    GameObject* first = level->CurrentLevelClone.get();
+    Ref<GameObject> first = level->CurrentLevelClone;
     pickAllItems();
     level->Checkpoint = inLevel("Section1/Checkpoint");
     level->localStarTargetEnemy = 3;
@@ -131,7 +131,7 @@ TEST_F(LevelFixture, FullRestartReplacesTheCopyAndClearsTheAttempt) {
     manager->Restart();
     frames(1);
 
-    EXPECT_FALSE(Ref<GameObject>(first));
+    EXPECT_FALSE(first);
     ASSERT_TRUE(level->CurrentLevelClone);
     EXPECT_EQ(level->Checkpoint, nullptr); // it went with the old copy
     EXPECT_EQ(level->localStarTargetEnemy, 0);

@@ -10,9 +10,9 @@ using P = PlayerManeger;
 
 TEST_F(LevelFixture, ItemsCountUntilTheObjectiveIsMet) {
     launch(0); // needs 3 items
-    GameObject* first = inLevel("Section1/Bomb1");
-    act(5, first);
-    act(5, first); // the same item noticed twice counts once
+    Ref<GameObject> first = inLevel("Section1/Bomb1");
+    act(5, first.get());
+    act(5, first.get()); // the same item noticed twice counts once
     EXPECT_EQ(Initialization::ObjectiveCompleted, 1);
     EXPECT_TRUE(tutorial->activeSelf()); // level 1 shows the hint on each pick-up
     tutorial->setActive(false);
@@ -28,7 +28,7 @@ TEST_F(LevelFixture, ItemsCountUntilTheObjectiveIsMet) {
     EXPECT_TRUE(Initialization::ObjectiveComplete);
     EXPECT_EQ(MovementPlayer::Score, 4000);
     frames(1);
-    EXPECT_FALSE(Ref<GameObject>(first));
+    EXPECT_FALSE(first);
     EXPECT_FALSE(inLevel("Section1/Bomb4"));
 }
 
@@ -40,10 +40,10 @@ TEST_F(LevelFixture, NoTutorialHintAfterLevelOne) {
 
 TEST_F(LevelFixture, GateTooEarlyShowsTheMessageForOneAndAHalfRealSeconds) {
     launch(0);
-    GameObject* gate = inLevel("Section1/Gate");
+    Ref<GameObject> gate = inLevel("Section1/Gate");
     action->setActive(true);
     engine->setTimeScale(0); // paused: the message still goes away on time
-    act(6, gate);
+    act(6, gate.get());
     EXPECT_TRUE(incomplete->activeSelf());
     EXPECT_EQ(incompleteText->text, "Collect all the bombs first!");
     EXPECT_TRUE(action->activeSelf());
@@ -51,29 +51,29 @@ TEST_F(LevelFixture, GateTooEarlyShowsTheMessageForOneAndAHalfRealSeconds) {
     EXPECT_TRUE(incomplete->activeSelf());
     seconds(0.2);
     EXPECT_FALSE(incomplete->activeSelf());
-    EXPECT_TRUE(Ref<GameObject>(gate));
+    EXPECT_TRUE(gate);
 }
 
 TEST_F(LevelFixture, GateBreaksOnceTheObjectiveIsMet) {
     launch(0);
     pickAllItems();
-    GameObject* gate = inLevel("Section1/Gate");
+    Ref<GameObject> gate = inLevel("Section1/Gate");
     hero->collidedLeft = true;
     action->setActive(true);
-    act(6, gate);
+    act(6, gate.get());
     EXPECT_FALSE(hero->collidedLeft);
     EXPECT_FALSE(action->activeSelf());
     EXPECT_FALSE(incomplete->activeSelf());
     seconds(0.8);
-    EXPECT_TRUE(Ref<GameObject>(gate)); // the break plays for 0.9 s
+    EXPECT_TRUE(gate); // the break plays for 0.9 s
     seconds(0.2);
-    EXPECT_FALSE(Ref<GameObject>(gate));
+    EXPECT_FALSE(gate);
 }
 
 TEST_F(LevelFixture, FreeingAnAnimalCountsTheRescue) {
     launch(1);
     GameObject* cage = inLevel("Section1/CageHolder/Cage");
-    GameObject* holder = inLevel("Section1/CageHolder");
+    Ref<GameObject> holder = inLevel("Section1/CageHolder");
     action->setActive(true);
     act(2, inLevel("Section1/Crate")); // any other tag does nothing
     EXPECT_TRUE(action->activeSelf());
@@ -86,9 +86,9 @@ TEST_F(LevelFixture, FreeingAnAnimalCountsTheRescue) {
     EXPECT_EQ(P::AnimalRescued, 1);
     EXPECT_TRUE(services.isUnlocked(GPGSIds::achievement_rescue_first_animal));
     seconds(0.9);
-    EXPECT_TRUE(Ref<GameObject>(holder));
+    EXPECT_TRUE(holder);
     seconds(0.2);
-    EXPECT_FALSE(Ref<GameObject>(holder)); // the cage's parent goes after 1 s
+    EXPECT_FALSE(holder); // the cage's parent goes after 1 s
 }
 
 TEST_F(LevelFixture, ACheckpointReviveKeepsTheItemsAndARestartResetsThem) {
