@@ -5,25 +5,66 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
+#include "platform/services/AdNetwork.h"
 
 #include <functional>
+#include <string>
+#include <vector>
 
 class AdsControl : public Component {
 public:
     static inline Ref<AdsControl> _instance;
+    AdHandle interstitial1 = 0, interstitial2 = 0, interstitial3 = 0; // the AdMob interstitial slots
+    static inline bool NoADS = false; // the no-ads purchase; the shop hides its item when set
+    AdHandle rewardBasedVideo = 0;    // the AdMob rewarded video
+    bool isBanner = false, ShouldBanner = false;
+    int InterStitialAdCounter = 0;
+    bool isAdsLoaded = false, isAdLoaded = false, ifNetworkState = true;
+    std::function<void()> loadintactioninterstitial1, loadintactioninterstitial2, loadintactioninterstitial3;
+    std::function<void()> onRewardVideoPlayed; // AdMob rewarded video: on its reward
+    std::function<void()> onRewardClosePlayed; // ...and on its close
 
     void awake() override;
+    void start() override;
+    void onDestroy() override;
 
     /// The live instance, or null.
     static AdsControl* Instance() { return _instance.get(); }
 
+    /// An interstitial of slot 1; `_action` runs exactly once.
+    void ShowInterstitialAd1(std::function<void()> _action);
     /// An interstitial of slot 2; `_action` runs exactly once.
     void ShowInterstitialAd2(std::function<void()> _action);
     /// An interstitial of slot 3; `_action` runs exactly once.
     void ShowInterstitialAd3(std::function<void()> _action);
-    /// A rewarded video can be shown now.
+    /// A rewarded video can be shown now: AdMob's or ironSource's (Chartboost is not asked).
     bool GetRewardAvailable();
+    /// A rewarded video from the first network in the rewarded priority list that has one;
+    /// `_action` runs when it is earned, `_close` when AdMob's video closes. Nothing runs when none has one.
+    void ShowRewardVideoAd(std::function<void()> _action, std::function<void()> _close);
+
+    /// Button: the game's social-media page.
+    void ShowFB();
+    /// Button: the game's store page.
+    void RateMyGame();
+    /// Whether the device reports any network.
+    bool isConnectedToInternet(bool shouldIgonre);
+    /// Loads the three AdMob interstitials and the AdMob rewarded video again.
+    void LoadAds();
+
+    /// A priority list as network numbers, in order. The list is read up to its first entry that
+    /// is not a decimal integer; such an entry (an empty list, a doubled comma) is logged, naming `field`.
+    static std::vector<int> parsePriority(const std::string& list, const char* field);
+
+    // Network numbers of the priority lists.
+    static constexpr int admob = 1, ironSource = 2, chartboost = 5;
 
 private:
     void showInterstitial(int slot, std::function<void()> action);
+    void requestInterstitial(int slot);
+    void requestRewardBasedVideo();
+    AdHandle& slotHandle(int slot);
+    std::function<void()>& slotAction(int slot);
+    void onAdMobNotice(const AdNotice& notice);
+    int listener_ = 0;
 };

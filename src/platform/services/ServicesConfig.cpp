@@ -134,6 +134,42 @@ bool ServicesConfig::has(const std::string& path) {
     return find(path) != nullptr;
 }
 
+namespace {
+
+void warnOnce(const std::string& path, const nlohmann::json* v, const char* expected,
+              const std::string& fallback) {
+    if (!state().warned.insert(path).second) return;
+    std::string found = v ? v->dump() : std::string("nothing");
+    if (found.size() > 40) found = found.substr(0, 37) + "...";
+    Log::error(cat(state().source.empty() ? std::string("services configuration") : state().source, ": /",
+                   path, ": expected ", expected, ", found ", found, "; using ", fallback));
+}
+
+} // namespace
+
+double ServicesConfig::getNumber(const std::string& path, double fallback) {
+    const nlohmann::json* v = find(path);
+    if (v && v->is_number()) return v->get<double>();
+    warnOnce(path, v, "a number", cat(fallback));
+    return fallback;
+}
+
+bool ServicesConfig::getBool(const std::string& path, bool fallback) {
+    const nlohmann::json* v = find(path);
+    if (v && v->is_boolean()) return v->get<bool>();
+    warnOnce(path, v, "true or false", fallback ? "true" : "false");
+    return fallback;
+}
+
+std::string ServicesConfig::getJson(const std::string& path) {
+    const nlohmann::json* v = find(path);
+    return v ? v->dump() : std::string();
+}
+
+bool ServicesConfig::has(const std::string& path) {
+    return find(path) != nullptr;
+}
+
 bool ServicesConfig::hasString(const std::string& path) {
     const nlohmann::json* v = find(path);
     return v && v->is_string();

@@ -34,4 +34,13 @@ public:
     static std::string getJson(const std::string& path);
     /// True when any value is stored at `path`.
     static bool has(const std::string& path);
+    /// The number at `path`; `fallback` when absent or not a number (logged once per path).
+    static double getNumber(const std::string& path, double fallback);
+    /// The boolean at `path`; `fallback` when absent or not true/false (logged once per path).
+    static bool getBool(const std::string& path, bool fallback);
+    /// The value at `path` as compact JSON text, "" when absent (nothing is logged): sections that
+    /// their owner reads whole, such as lists of records.
+    static std::string getJson(const std::string& path);
+    /// True when any value is stored at `path`.
+    static bool has(const std::string& path);
 };

@@ -1,0 +1,19 @@
+#include "services/VungleAdManager.h"
+
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/reflect/Reflect.h"
+
+REFLECT_COMPONENT(VungleAdManager) {
+    t.staticField("instance", &VungleAdManager::instance);
+}
+
+void VungleAdManager::awake() {
+    if (VungleAdManager* existing = instance.get(); existing && existing != this) {
+        // The copy's object goes; the instance lives on with its own object.
+        gameObject()->setActive(false);
+        Destroy(gameObject());
+        return;
+    }
+    instance = this;
+}
