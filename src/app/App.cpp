@@ -6,6 +6,9 @@
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/core/Scene.h"
+#include "platform/services/GameServicesSetup.h"
+#include "platform/services/ServicesServer.h"
+#include "platform/services/ServicesWire.h"
 
 #include <SDL.h>
 #include <algorithm>
@@ -78,6 +81,9 @@ std::string usageText() {
            "check\n"
            "  --screenshot FILE   write the last frame as PNG (with --frames)\n"
            "  --physics-debug     draw collider outlines (F3 toggles them in a window)\n"
+           "  --services-server   serve the game services (players, scores, saved games) on 127.0.0.1\n"
+           "                      from the data folder, for other instances; --port N (0: any free)\n"
+           "  --services-url URL  use the services server at http://127.0.0.1:PORT, not the data folder\n"
            "  --assets DIR        the asset folder (default: " CANOPY_ASSET_DIR ")\n"
            "  --render-audio NAME FILE  write a sound or music of assets/audio as WAV, then quit\n"
            "  --help              show this\n";
@@ -172,6 +178,26 @@ bool parseCommandLine(const std::vector<std::string>& args, AppOptions& out, std
                 return false;
             }
             out.config.frameSeconds = static_cast<float>(s);
+        } else if (flag == "--services-server") {
+            if (!noValue()) return false;
+            out.servicesServer = true;
+        } else if (flag == "--port") {
+            if (!value_()) return false;
+            long long n;
+            if (!scenario::parseInt(value, n) || n < 0 || n > 65535) {
+                error = "--port expects a port from 0 (any free one) to 65535, found \"" + value + "\"";
+                return false;
+            }
+            out.servicesPort = static_cast<int>(n);
+        } else if (flag == "--services-url") {
+            if (!value_()) return false;
+            std::string host;
+            int port = 0;
+            if (!ServicesWire::parseServerUrl(value, host, port, error)) {
+                error = "--services-url: " + error;
+                return false;
+            }
+            out.servicesUrl = value;
         } else if (flag.rfind("-", 0) == 0) {
             error = "unknown option " + flag + " (see --help)";
             return false;
@@ -179,6 +205,15 @@ bool parseCommandLine(const std::vector<std::string>& args, AppOptions& out, std
             error = "unexpected argument \"" + flag + "\" (see --help)";
             return false;
         }
+    }
+    if (out.servicesPort >= 0 && !out.servicesServer) {
+        error = "--port goes with --services-server";
+        return false;
+    }
+    if (out.servicesServer && (!out.scenarioPath.empty() || !out.servicesUrl.empty())) {
+        error = "--services-server serves the game services and plays nothing: it takes only --port and "
+                "--data-dir";
+        return false;
     }
     if (framesGiven && !out.scenarioPath.empty()) {
         error = "--frames and --scenario do not go together: the scenario says how many frames run";
@@ -309,6 +344,11 @@ int App::run() {
         return 1;
     }
     Log::setFile((fs::path(config.dataDir) / "canopy.log").string());
+    if (options_.servicesServer)
+        return runServicesServer(
+            config.dataDir, options_.servicesPort < 0 ? ServicesWire::defaultPort : options_.servicesPort,
+            std::cout, std::cerr);
+    GameServicesSetup::setServerUrl(options_.servicesUrl);
     store_.open(config.dataDir);
     Prefs::use(&store_);
 

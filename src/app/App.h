@@ -18,7 +18,10 @@ struct AppOptions {
     int frames = -1;          // --frames N; -1 runs until the game quits
     std::string scenarioPath; // --scenario FILE
     bool seedGiven = false;
-    bool freshData = false; // --fresh-data: empty the data folder first
+    bool freshData = false;      // --fresh-data: empty the data folder first
+    bool servicesServer = false; // --services-server: serve the game services instead of playing
+    int servicesPort = -1;       // --port N for the services server; -1: its default port
+    std::string servicesUrl;     // --services-url URL: play against that services server
     bool help = false;
 };
 

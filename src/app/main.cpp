@@ -27,7 +27,7 @@ int main(int argc, char* argv[]) {
         std::cout << usageText();
         return 0;
     }
-    if (!options.config.headless && !displayAvailable()) {
+    if (!options.servicesServer && !options.config.headless && !displayAvailable()) {
         std::cerr << "canopy: no display to open a window on (DISPLAY and WAYLAND_DISPLAY are unset); "
                      "run with --headless to play without one"
                   << std::endl;

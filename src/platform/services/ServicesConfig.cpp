@@ -28,6 +28,14 @@ const nlohmann::json* find(const std::string& path) {
     std::string step;
     while (std::getline(steps, step, '/')) {
         if (step.empty()) continue;
+        if (at->is_array()) {
+            // A list is stepped into by a decimal index: "localGameServices/leaderboards/0/title".
+            if (step.size() > 9 || step.find_first_not_of("0123456789") != std::string::npos) return nullptr;
+            size_t index = std::stoul(step);
+            if (index >= at->size()) return nullptr;
+            at = &(*at)[index];
+            continue;
+        }
         if (!at->is_object()) return nullptr;
         auto it = at->find(step);
         if (it == at->end()) return nullptr;
@@ -134,43 +142,19 @@ bool ServicesConfig::has(const std::string& path) {
     return find(path) != nullptr;
 }
 
-namespace {
-
-void warnOnce(const std::string& path, const nlohmann::json* v, const char* expected,
-              const std::string& fallback) {
-    if (!state().warned.insert(path).second) return;
-    std::string found = v ? v->dump() : std::string("nothing");
-    if (found.size() > 40) found = found.substr(0, 37) + "...";
-    Log::error(cat(state().source.empty() ? std::string("services configuration") : state().source, ": /",
-                   path, ": expected ", expected, ", found ", found, "; using ", fallback));
-}
-
-} // namespace
-
-double ServicesConfig::getNumber(const std::string& path, double fallback) {
-    const nlohmann::json* v = find(path);
-    if (v && v->is_number()) return v->get<double>();
-    warnOnce(path, v, "a number", cat(fallback));
-    return fallback;
-}
-
-bool ServicesConfig::getBool(const std::string& path, bool fallback) {
-    const nlohmann::json* v = find(path);
-    if (v && v->is_boolean()) return v->get<bool>();
-    warnOnce(path, v, "true or false", fallback ? "true" : "false");
-    return fallback;
-}
-
-std::string ServicesConfig::getJson(const std::string& path) {
-    const nlohmann::json* v = find(path);
-    return v ? v->dump() : std::string();
-}
-
-bool ServicesConfig::has(const std::string& path) {
-    return find(path) != nullptr;
-}
-
 bool ServicesConfig::hasString(const std::string& path) {
     const nlohmann::json* v = find(path);
     return v && v->is_string();
+}
+
+int64_t ServicesConfig::getInt(const std::string& path, int64_t fallback) {
+    const nlohmann::json* v = find(path);
+    if (v && v->is_number_integer()) return v->get<int64_t>();
+    if (v) warnOnce(path, v, "a whole number", cat(fallback)); // absent: an optional setting left out
+    return fallback;
+}
+
+size_t ServicesConfig::arraySize(const std::string& path) {
+    const nlohmann::json* v = find(path);
+    return v && v->is_array() ? v->size() : 0;
 }

@@ -1,10 +1,12 @@
 #pragma once
 // The services configuration (config/services.json): store links, advert unit ids, game-service
 // ids and the like. Ids and keys live there, never in code. Values are looked up by a path of
-// object keys ("constants/RateUsLink"). A missing or broken file, or a missing or mistyped value,
-// is logged (once per path) naming the file, the path and what was found; the caller's fallback
-// is then used and the game goes on.
+// object keys and list indexes ("constants/RateUsLink", "localGameServices/leaderboards/0/title").
+// A missing or broken file, or a missing or mistyped value, is logged (once per path) naming the
+// file, the path and what was found; the caller's fallback is then used and the game goes on.
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 class ServicesConfig {
@@ -25,15 +27,10 @@ public:
     static std::string getString(const std::string& path, const std::string& fallback);
     /// True when a string is stored at `path` (nothing is logged).
     static bool hasString(const std::string& path);
-    /// The number at `path`; `fallback` when absent or not a number (logged once per path).
-    static double getNumber(const std::string& path, double fallback);
-    /// The boolean at `path`; `fallback` when absent or not true/false (logged once per path).
-    static bool getBool(const std::string& path, bool fallback);
-    /// The value at `path` as compact JSON text, "" when absent (nothing is logged): sections that
-    /// their owner reads whole, such as lists of records.
-    static std::string getJson(const std::string& path);
-    /// True when any value is stored at `path`.
-    static bool has(const std::string& path);
+    /// The whole number at `path`; `fallback` when absent, or when mistyped (logged once per path).
+    static int64_t getInt(const std::string& path, int64_t fallback);
+    /// The length of the list at `path`, 0 when there is none. Its entries are "path/0", "path/1", ...
+    static size_t arraySize(const std::string& path);
     /// The number at `path`; `fallback` when absent or not a number (logged once per path).
     static double getNumber(const std::string& path, double fallback);
     /// The boolean at `path`; `fallback` when absent or not true/false (logged once per path).

@@ -1,0 +1,71 @@
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/core/Modules.h"
+#include "platform/services/DeviceGameServices.h"
+#include "platform/services/GameServicesSetup.h"
+#include "platform/services/HttpGameCloud.h"
+#include "platform/services/ServicesConfig.h"
+#include "platform/services/ServicesDatabase.h"
+
+#include <algorithm>
+
+namespace {
+
+std::string& overrideUrl() {
+    static std::string url;
+    return url;
+}
+
+constexpr int64_t maxLatencyMs = 10000;
+
+// Owns the device back end for the engine's life and makes it the current one meanwhile.
+class GameServicesSystem : public EngineSystem {
+public:
+    explicit GameServicesSystem(std::unique_ptr<DeviceGameServices> services)
+        : services_(std::move(services)) {
+        GameServices::use(services_.get());
+    }
+    ~GameServicesSystem() override {
+        if (&GameServices::current() == services_.get()) GameServices::use(nullptr);
+    }
+
+private:
+    std::unique_ptr<DeviceGameServices> services_;
+};
+
+// After the services configuration (order 0) has been read.
+[[maybe_unused]] const bool installed =
+    registerModule("game-services", 2, [](Engine& engine, const AppConfig& config) {
+        if (config.dataDir.empty()) return;
+        auto device = std::make_shared<ServicesDatabase>();
+        device->open(config.dataDir);
+        std::string url = overrideUrl();
+        if (url.empty() && ServicesConfig::hasString("localGameServices/server"))
+            url = ServicesConfig::getString("localGameServices/server", "");
+        std::shared_ptr<GameCloud> cloud = device;
+        if (!url.empty()) {
+            auto http = std::make_shared<HttpGameCloud>(url);
+            if (http->valid())
+                cloud = http;
+            else
+                Log::error(
+                    cat("game services: ", http->addressError(), "; using the data folder's own database"));
+        }
+        DeviceGameServices::Options options;
+        options.latencyMs = int(
+            std::clamp<int64_t>(ServicesConfig::getInt("localGameServices/latencyMs", 0), 0, maxLatencyMs));
+        auto services =
+            std::make_unique<DeviceGameServices>(device, cloud, ServicesCatalogue::fromConfig(), options);
+        Log::info(cat("game services: data on ", services->cloudName()));
+        engine.addSystem(std::make_unique<GameServicesSystem>(std::move(services)));
+    });
+
+} // namespace
+
+void GameServicesSetup::setServerUrl(const std::string& url) {
+    overrideUrl() = url;
+}
+
+const std::string& GameServicesSetup::serverUrl() {
+    return overrideUrl();
+}

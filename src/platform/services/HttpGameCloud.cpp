@@ -1,0 +1,294 @@
+#include "platform/services/HttpGameCloud.h"
+
+#include "platform/core/Log.h"
+#include "platform/services/ServicesWire.h"
+
+#include <curl/curl.h>
+#include <mutex>
+#include <nlohmann/json.hpp>
+
+using nlohmann::json;
+
+namespace {
+
+constexpr long connectTimeoutMs = 2000;
+constexpr long requestTimeoutMs = 10000;
+constexpr size_t maxAnswerBytes = ServicesWire::maxBodyBytes;
+
+void globalInit() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+size_t collect(char* data, size_t size, size_t count, void* user) {
+    auto* out = static_cast<std::string*>(user);
+    size_t n = size * count;
+    if (out->size() + n > maxAnswerBytes) return 0; // makes curl stop with a write error
+    out->append(data, n);
+    return n;
+}
+
+CloudOutcome malformed(const std::string& server, const std::string& what) {
+    return CloudOutcome::fail(ServicesStatus::Internal, cat(server, ": malformed answer: ", what));
+}
+
+bool getString(const json& o, const char* key, std::string& out) {
+    auto it = o.find(key);
+    if (it == o.end() || !it->is_string()) return false;
+    out = it->get<std::string>();
+    return true;
+}
+
+bool getInt(const json& o, const char* key, int64_t& out, int64_t min = INT64_MIN) {
+    auto it = o.find(key);
+    if (it == o.end() || !it->is_number_integer()) return false;
+    out = it->get<int64_t>();
+    return out >= min;
+}
+
+bool readMetadata(const json& o, SavedGameMetadata& m) {
+    return o.is_object() && getString(o, "name", m.name) && CloudLimits::isSaveName(m.name) &&
+           getString(o, "description", m.description) && CloudLimits::isDescription(m.description) &&
+           getInt(o, "playedTimeMs", m.playedTimeMs, 0) && getInt(o, "modifiedUnixMs", m.modifiedUnixMs, 0) &&
+           getInt(o, "revision", m.revision, 0);
+}
+
+CloudOutcome badName() {
+    return CloudOutcome::fail(ServicesStatus::BadInput,
+                              "a saved game's name is 1 to 100 of A-Z a-z 0-9 - . _ ~");
+}
+
+} // namespace
+
+struct HttpGameCloud::Impl {
+    std::string base; // http://host:port
+    std::string addressError;
+    CURL* curl = nullptr;
+
+    ~Impl() {
+        if (curl) curl_easy_cleanup(curl);
+    }
+
+    CloudOutcome request(const char* method, const std::string& path, const json* body, json& answer) {
+        if (!addressError.empty()) return CloudOutcome::fail(ServicesStatus::NetworkError, addressError);
+        if (!curl) curl = curl_easy_init();
+        if (!curl) return CloudOutcome::fail(ServicesStatus::NetworkError, "curl cannot start");
+        curl_easy_reset(curl);
+        std::string url = base + path;
+        std::string received;
+        std::string sent = body ? body->dump() : std::string();
+        curl_slist* headers = nullptr;
+        headers = curl_slist_append(headers,
+                                    cat(ServicesWire::markerHeader, ": ", ServicesWire::markerValue).c_str());
+        headers = curl_slist_append(headers, "Content-Type: application/json");
+        headers = curl_slist_append(headers, "Expect:"); // no 100-continue round trip for bodies over 1 KiB
+        curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http");
+        // A proxy named in the environment must not see or catch loopback requests.
+        curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");
+        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, connectTimeoutMs);
+        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, requestTimeoutMs);
+        curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
+        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &received);
+        std::string verb = method;
+        if (verb == "POST") {
+            curl_easy_setopt(curl, CURLOPT_POST, 1L);
+            curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(sent.size()));
+            curl_easy_setopt(curl, CURLOPT_POSTFIELDS, sent.c_str());
+        } else if (verb != "GET") {
+            curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method);
+        }
+        CURLcode rc = curl_easy_perform(curl);
+        long http = 0;
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &http);
+        curl_slist_free_all(headers);
+        if (rc != CURLE_OK)
+            return CloudOutcome::fail(ServicesStatus::NetworkError,
+                                      cat(base, ": ", method, " ", path, ": ", curl_easy_strerror(rc)));
+
+        answer = json::parse(received, nullptr, false);
+        std::string code;
+        ServicesStatus status;
+        if (answer.is_discarded() || !answer.is_object() || !getString(answer, "status", code) ||
+            !ServicesWire::statusFromCode(code, status))
+            return malformed(base, cat(method, " ", path, " gave HTTP ", http, " without a known status"));
+        if (status != ServicesStatus::Success) {
+            std::string why;
+            getString(answer, "error", why);
+            return CloudOutcome::fail(status, cat(base, ": ", why.empty() ? toString(status) : why));
+        }
+        if (http != 200) return malformed(base, cat(method, " ", path, " said success with HTTP ", http));
+        return {};
+    }
+};
+
+HttpGameCloud::HttpGameCloud(const std::string& url) : impl_(std::make_unique<Impl>()) {
+    globalInit();
+    std::string host;
+    int port = 0;
+    if (ServicesWire::parseServerUrl(url, host, port, impl_->addressError))
+        impl_->base = cat("http://", host, ":", port);
+}
+
+HttpGameCloud::~HttpGameCloud() = default;
+
+bool HttpGameCloud::valid() const {
+    return impl_->addressError.empty();
+}
+
+const std::string& HttpGameCloud::addressError() const {
+    return impl_->addressError;
+}
+
+std::string HttpGameCloud::describe() const {
+    return impl_->base.empty() ? std::string("services server") : impl_->base;
+}
+
+CloudOutcome HttpGameCloud::listPlayers(std::vector<CloudPlayer>& out) {
+    out.clear();
+    json a;
+    CloudOutcome o = impl_->request("GET", "/v1/players", nullptr, a);
+    if (!o.ok()) return o;
+    auto list = a.find("players");
+    if (list == a.end() || !list->is_array()) return malformed(impl_->base, "no player list");
+    for (const json& p : *list) {
+        CloudPlayer player;
+        if (!p.is_object() || !getInt(p, "id", player.id, 1) || !getString(p, "name", player.name) ||
+            !CloudLimits::isPlayerName(player.name))
+            return malformed(impl_->base, "a player entry is not {id, name}");
+        out.push_back(std::move(player));
+        if (out.size() > CloudLimits::maxPlayers) return malformed(impl_->base, "too many players");
+    }
+    return {};
+}
+
+CloudOutcome HttpGameCloud::findPlayer(int64_t id, CloudPlayer& out) {
+    json a;
+    CloudOutcome o = impl_->request("GET", cat("/v1/players/", id), nullptr, a);
+    if (!o.ok()) return o;
+    if (!getInt(a, "id", out.id, 1) || !getString(a, "name", out.name) ||
+        !CloudLimits::isPlayerName(out.name))
+        return malformed(impl_->base, "the player is not {id, name}");
+    return {};
+}
+
+CloudOutcome HttpGameCloud::addPlayer(const std::string& name, CloudPlayer& out) {
+    if (!CloudLimits::isPlayerName(name))
+        return CloudOutcome::fail(ServicesStatus::BadInput,
+                                  "a player name is 1 to 40 characters of printable text");
+    json body = {{"name", name}}, a;
+    CloudOutcome o = impl_->request("POST", "/v1/players", &body, a);
+    if (!o.ok()) return o;
+    if (!getInt(a, "id", out.id, 1) || !getString(a, "name", out.name) ||
+        !CloudLimits::isPlayerName(out.name))
+        return malformed(impl_->base, "the player is not {id, name}");
+    return {};
+}
+
+CloudOutcome HttpGameCloud::reportAchievement(int64_t player, const std::string& id, double progress) {
+    json body = {{"id", id}, {"progress", progress}}, a;
+    return impl_->request("POST", cat("/v1/players/", player, "/achievements"), &body, a);
+}
+
+CloudOutcome HttpGameCloud::reportScore(int64_t player, const std::string& board, int64_t score) {
+    json body = {{"board", board}, {"score", score}}, a;
+    return impl_->request("POST", cat("/v1/players/", player, "/scores"), &body, a);
+}
+
+CloudOutcome HttpGameCloud::achievements(int64_t player, std::vector<AchievementState>& out) {
+    out.clear();
+    json a;
+    CloudOutcome o = impl_->request("GET", cat("/v1/players/", player, "/achievements"), nullptr, a);
+    if (!o.ok()) return o;
+    auto list = a.find("achievements");
+    if (list == a.end() || !list->is_array()) return malformed(impl_->base, "no achievement list");
+    for (const json& e : *list) {
+        AchievementState s;
+        auto progress = e.is_object() ? e.find("progress") : e.end();
+        if (!e.is_object() || !getString(e, "id", s.id) || !CloudLimits::isId(s.id) || progress == e.end() ||
+            !progress->is_number() || !getInt(e, "unlockedUnixMs", s.unlockedUnixMs, 0))
+            return malformed(impl_->base, "an achievement entry is not {id, progress, unlockedUnixMs}");
+        s.progress = progress->get<double>();
+        if (!(s.progress >= 0 && s.progress <= 100)) return malformed(impl_->base, "progress outside 0..100");
+        out.push_back(std::move(s));
+    }
+    return {};
+}
+
+CloudOutcome HttpGameCloud::standings(int64_t player, const std::vector<std::string>& boards,
+                                      std::vector<BoardStanding>& out) {
+    out.clear();
+    json body = {{"boards", boards}}, a;
+    CloudOutcome o = impl_->request("POST", cat("/v1/players/", player, "/standings"), &body, a);
+    if (!o.ok()) return o;
+    auto list = a.find("standings");
+    if (list == a.end() || !list->is_array() || list->size() != boards.size())
+        return malformed(impl_->base, "not one standing per board");
+    for (const json& e : *list) {
+        BoardStanding s;
+        auto has = e.is_object() ? e.find("hasScore") : e.end();
+        if (!e.is_object() || !getString(e, "board", s.board) || has == e.end() || !has->is_boolean() ||
+            !getInt(e, "best", s.best) || !getInt(e, "rank", s.rank, 0) ||
+            !getInt(e, "players", s.players, 0))
+            return malformed(impl_->base, "a standing is not {board, hasScore, best, rank, players}");
+        s.hasScore = has->get<bool>();
+        out.push_back(std::move(s));
+    }
+    return {};
+}
+
+CloudOutcome HttpGameCloud::openSave(int64_t player, const std::string& name, ConflictPolicy policy,
+                                     SavedGameMetadata& meta, std::vector<uint8_t>& data) {
+    if (!CloudLimits::isSaveName(name)) return badName();
+    json body = {{"policy",
+                  policy == ConflictPolicy::LongestPlaytime ? "longestPlaytime" : "mostRecentlySaved"}},
+         a;
+    CloudOutcome o = impl_->request("POST", cat("/v1/players/", player, "/saves/", name, "/open"), &body, a);
+    if (!o.ok()) return o;
+    std::string encoded;
+    auto m = a.find("metadata");
+    if (m == a.end() || !readMetadata(*m, meta) || meta.name != name || !getString(a, "data", encoded) ||
+        !ServicesWire::base64Decode(encoded, data, CloudLimits::maxSaveBytes))
+        return malformed(impl_->base, "the saved game is not {metadata, data}");
+    return {};
+}
+
+CloudOutcome HttpGameCloud::commitSave(int64_t player, const std::string& name, int64_t baseRevision,
+                                       const std::vector<uint8_t>& data, int64_t playedMs,
+                                       const std::string& description, SavedGameMetadata& out) {
+    if (!CloudLimits::isSaveName(name)) return badName();
+    json body = {{"baseRevision", baseRevision},
+                 {"playedTimeMs", playedMs},
+                 {"description", description},
+                 {"data", ServicesWire::base64Encode(data)}},
+         a;
+    CloudOutcome o =
+        impl_->request("POST", cat("/v1/players/", player, "/saves/", name, "/commit"), &body, a);
+    if (!o.ok()) return o;
+    auto m = a.find("metadata");
+    if (m == a.end() || !readMetadata(*m, out)) return malformed(impl_->base, "no metadata of the commit");
+    return {};
+}
+
+CloudOutcome HttpGameCloud::listSaves(int64_t player, std::vector<SavedGameMetadata>& out) {
+    out.clear();
+    json a;
+    CloudOutcome o = impl_->request("GET", cat("/v1/players/", player, "/saves"), nullptr, a);
+    if (!o.ok()) return o;
+    auto list = a.find("saves");
+    if (list == a.end() || !list->is_array()) return malformed(impl_->base, "no saved-game list");
+    for (const json& e : *list) {
+        SavedGameMetadata m;
+        if (!readMetadata(e, m)) return malformed(impl_->base, "a saved-game entry is not metadata");
+        out.push_back(std::move(m));
+    }
+    return {};
+}
+
+CloudOutcome HttpGameCloud::deleteSave(int64_t player, const std::string& name) {
+    if (!CloudLimits::isSaveName(name)) return badName();
+    json a;
+    return impl_->request("DELETE", cat("/v1/players/", player, "/saves/", name), nullptr, a);
+}

@@ -1,0 +1,784 @@
+#include "platform/services/ServicesDatabase.h"
+
+#include "platform/core/Log.h"
+#include "platform/device/Device.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <map>
+#include <set>
+#include <sqlite3.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int busyTimeoutMs = 5000; // another process on the same file: the server and a game
+
+// STRICT tables: SQLite itself refuses a value of the wrong type in a file we made. A file made
+// elsewhere may still hold anything, so every row read is checked too.
+const char* schemaSql = R"(
+CREATE TABLE IF NOT EXISTS players(
+    id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE, created_ms INTEGER NOT NULL) STRICT;
+CREATE TABLE IF NOT EXISTS achievements(
+    player INTEGER NOT NULL, id TEXT NOT NULL, progress REAL NOT NULL, unlocked_ms INTEGER NOT NULL,
+    updated_ms INTEGER NOT NULL, PRIMARY KEY(player, id)) STRICT;
+CREATE TABLE IF NOT EXISTS scores(
+    player INTEGER NOT NULL, board TEXT NOT NULL, best INTEGER NOT NULL, last INTEGER NOT NULL,
+    updated_ms INTEGER NOT NULL, PRIMARY KEY(player, board)) STRICT;
+CREATE TABLE IF NOT EXISTS saved_games(
+    player INTEGER NOT NULL, name TEXT NOT NULL, revision INTEGER NOT NULL, data BLOB NOT NULL,
+    played_ms INTEGER NOT NULL, description TEXT NOT NULL, modified_ms INTEGER NOT NULL,
+    PRIMARY KEY(player, name)) STRICT;
+CREATE TABLE IF NOT EXISTS saved_game_conflicts(
+    seq INTEGER PRIMARY KEY, player INTEGER NOT NULL, name TEXT NOT NULL, data BLOB NOT NULL,
+    played_ms INTEGER NOT NULL, description TEXT NOT NULL, modified_ms INTEGER NOT NULL) STRICT;
+CREATE TABLE IF NOT EXISTS device_session(
+    slot INTEGER PRIMARY KEY CHECK(slot = 1), player_id INTEGER NOT NULL, player_name TEXT NOT NULL) STRICT;
+)";
+
+const std::map<std::string, std::vector<std::string>>& expectedColumns() {
+    static const std::map<std::string, std::vector<std::string>> columns = {
+        {"players", {"id", "name", "created_ms"}},
+        {"achievements", {"player", "id", "progress", "unlocked_ms", "updated_ms"}},
+        {"scores", {"player", "board", "best", "last", "updated_ms"}},
+        {"saved_games", {"player", "name", "revision", "data", "played_ms", "description", "modified_ms"}},
+        {"saved_game_conflicts",
+         {"seq", "player", "name", "data", "played_ms", "description", "modified_ms"}},
+        {"device_session", {"slot", "player_id", "player_name"}},
+    };
+    return columns;
+}
+
+int64_t nowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Device::utcNow().time_since_epoch()).count();
+}
+
+const char* typeName(int type) {
+    switch (type) {
+    case SQLITE_INTEGER:
+        return "an integer";
+    case SQLITE_FLOAT:
+        return "a real number";
+    case SQLITE_TEXT:
+        return "text";
+    case SQLITE_BLOB:
+        return "a blob";
+    default:
+        return "null";
+    }
+}
+
+// One prepared statement, finalised on scope exit.
+class Statement {
+public:
+    Statement(sqlite3* db, const char* sql) : db_(db) { rc_ = sqlite3_prepare_v2(db, sql, -1, &s_, nullptr); }
+    ~Statement() { sqlite3_finalize(s_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    bool prepared() const { return rc_ == SQLITE_OK; }
+    Statement& bind(int i, int64_t v) {
+        sqlite3_bind_int64(s_, i, v);
+        return *this;
+    }
+    Statement& bind(int i, double v) {
+        sqlite3_bind_double(s_, i, v);
+        return *this;
+    }
+    Statement& bind(int i, const std::string& v) {
+        sqlite3_bind_text(s_, i, v.data(), int(v.size()), SQLITE_TRANSIENT);
+        return *this;
+    }
+    Statement& bindBlob(int i, const std::vector<uint8_t>& v) {
+        // A zero-length blob, not NULL, when there are no bytes.
+        if (v.empty())
+            sqlite3_bind_zeroblob(s_, i, 0);
+        else
+            sqlite3_bind_blob(s_, i, v.data(), int(v.size()), SQLITE_TRANSIENT);
+        return *this;
+    }
+    /// SQLITE_ROW, SQLITE_DONE or an error.
+    int step() { return rc_ = sqlite3_step(s_); }
+    int rc() const { return rc_; }
+    int type(int col) const { return sqlite3_column_type(s_, col); }
+    int64_t i64(int col) const { return sqlite3_column_int64(s_, col); }
+    double real(int col) const { return sqlite3_column_double(s_, col); }
+    std::string text(int col) const {
+        const unsigned char* t = sqlite3_column_text(s_, col);
+        return t ? std::string(reinterpret_cast<const char*>(t), size_t(sqlite3_column_bytes(s_, col)))
+                 : std::string();
+    }
+    std::vector<uint8_t> blob(int col) const {
+        const auto* b = static_cast<const uint8_t*>(sqlite3_column_blob(s_, col));
+        int n = sqlite3_column_bytes(s_, col);
+        return b && n > 0 ? std::vector<uint8_t>(b, b + n) : std::vector<uint8_t>{};
+    }
+    int bytes(int col) const { return sqlite3_column_bytes(s_, col); }
+    std::string error() const { return sqlite3_errmsg(db_); }
+
+private:
+    sqlite3* db_;
+    sqlite3_stmt* s_ = nullptr;
+    int rc_;
+};
+
+// Reads the columns of one row, checking each one's type and range; the first fault is kept.
+class RowCheck {
+public:
+    RowCheck(const Statement& s, std::string where) : s_(s), where_(std::move(where)) {}
+
+    bool integer(int col, const char* name, int64_t& out, int64_t min = std::numeric_limits<int64_t>::min(),
+                 int64_t max = std::numeric_limits<int64_t>::max()) {
+        if (!is(col, name, SQLITE_INTEGER, "an integer")) return false;
+        out = s_.i64(col);
+        if (out < min || out > max) return fail(cat(name, ": ", out, " is outside ", min, "..", max));
+        return true;
+    }
+    bool real(int col, const char* name, double& out, double min, double max) {
+        int t = s_.type(col);
+        if (t != SQLITE_FLOAT && t != SQLITE_INTEGER) return wrong(col, name, "a number");
+        out = s_.real(col);
+        if (!(out >= min && out <= max)) return fail(cat(name, ": ", out, " is outside ", min, "..", max));
+        return true;
+    }
+    bool text(int col, const char* name, std::string& out, bool (*valid)(const std::string&)) {
+        if (!is(col, name, SQLITE_TEXT, "text")) return false;
+        out = s_.text(col);
+        if (valid && !valid(out))
+            return fail(cat(name, ": \"", out.substr(0, 40), "\" is not an allowed value"));
+        return true;
+    }
+    bool blob(int col, const char* name, std::vector<uint8_t>& out, size_t maxBytes) {
+        if (!is(col, name, SQLITE_BLOB, "a blob")) return false;
+        int n = s_.bytes(col);
+        if (size_t(n) > maxBytes) return fail(cat(name, ": ", n, " bytes, at most ", maxBytes));
+        out = s_.blob(col);
+        return true;
+    }
+    const std::string& error() const { return error_; }
+
+private:
+    bool is(int col, const char* name, int type, const char* expected) {
+        return s_.type(col) == type || wrong(col, name, expected);
+    }
+    bool wrong(int col, const char* name, const char* expected) {
+        return fail(cat(name, ": expected ", expected, ", found ", typeName(s_.type(col))));
+    }
+    bool fail(const std::string& what) {
+        if (error_.empty()) error_ = cat(where_, ": ", what);
+        return false;
+    }
+    const Statement& s_;
+    std::string where_;
+    std::string error_;
+};
+
+CloudOutcome dbFailure(const std::string& file, const std::string& what, const std::string& why) {
+    std::string line = cat(file, ": ", what, ": ", why);
+    Log::error(line);
+    return CloudOutcome::fail(ServicesStatus::Internal, line);
+}
+
+CloudOutcome damagedRow(const std::string& why) {
+    Log::error(why);
+    return CloudOutcome::fail(ServicesStatus::Internal, why);
+}
+
+} // namespace
+
+struct ServicesDatabase::Impl {
+    sqlite3* db = nullptr;
+    std::string path;
+    bool inMemory = false;
+
+    ~Impl() { closeDb(); }
+
+    void closeDb() {
+        if (db) sqlite3_close_v2(db);
+        db = nullptr;
+    }
+
+    bool exec(const char* sql, std::string& why) {
+        char* message = nullptr;
+        int rc = sqlite3_exec(db, sql, nullptr, nullptr, &message);
+        if (rc != SQLITE_OK) why = message ? message : sqlite3_errstr(rc);
+        sqlite3_free(message);
+        return rc == SQLITE_OK;
+    }
+
+    // The file's tables hold at least our columns; why says which is missing.
+    bool schemaFits(std::string& why) {
+        for (const auto& [table, columns] : expectedColumns()) {
+            Statement s(db, "SELECT name FROM pragma_table_info(?)");
+            if (!s.prepared()) {
+                why = s.error();
+                return false;
+            }
+            s.bind(1, table);
+            std::set<std::string> found;
+            while (s.step() == SQLITE_ROW)
+                found.insert(s.text(0));
+            for (const std::string& c : columns)
+                if (!found.count(c)) {
+                    why = cat("table ", table, " has no column ", c);
+                    return false;
+                }
+        }
+        return true;
+    }
+
+    bool openAt(const std::string& file, std::string& why) {
+        int rc = sqlite3_open_v2(file.c_str(), &db,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+        if (rc != SQLITE_OK) {
+            why = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+            closeDb();
+            return false;
+        }
+        sqlite3_busy_timeout(db, busyTimeoutMs);
+        // WAL keeps a reader (the selection screen) from blocking a writer (the server);
+        // NORMAL syncs at checkpoints only, which is durable enough for scores and saves.
+        std::string ignored;
+        exec("PRAGMA journal_mode=WAL", ignored);
+        if (!exec("PRAGMA synchronous=NORMAL", why) || !exec(schemaSql, why) || !schemaFits(why)) {
+            closeDb();
+            return false;
+        }
+        return true;
+    }
+
+    // Moves a damaged file (and its journal files) aside, keeping it for a person to look at.
+    void moveAside(const std::string& file) {
+        std::error_code ec;
+        for (int n = 1; n < 1000; ++n) {
+            std::string target = cat(file, ".damaged-", n);
+            if (fs::exists(target, ec)) continue;
+            fs::rename(file, target, ec);
+            for (const char* suffix : {"-wal", "-shm"})
+                if (fs::exists(file + suffix, ec)) fs::rename(file + suffix, target + suffix, ec);
+            Log::error(cat(file, ": moved aside as ", target, "; starting a fresh services database"));
+            return;
+        }
+    }
+
+    void openMemory() {
+        closeDb();
+        sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+                        nullptr);
+        std::string why;
+        exec(schemaSql, why);
+        path.clear();
+        inMemory = true;
+    }
+
+    std::string where(const char* table, const std::string& key) const {
+        return cat(inMemory ? std::string("services database (memory)") : path, ": ", table, " row ", key);
+    }
+    std::string file() const { return inMemory ? std::string("services database (memory)") : path; }
+
+    // A transaction that rolls back unless committed.
+    struct Transaction {
+        Impl& impl;
+        bool open = false;
+        explicit Transaction(Impl& i) : impl(i) {
+            std::string why;
+            open = impl.exec("BEGIN IMMEDIATE", why);
+            if (!open) error = why;
+        }
+        ~Transaction() {
+            std::string why;
+            if (open) impl.exec("ROLLBACK", why);
+        }
+        bool commit() {
+            std::string why;
+            open = false;
+            if (!impl.exec("COMMIT", why)) {
+                impl.exec("ROLLBACK", why);
+                error = why;
+                return false;
+            }
+            return true;
+        }
+        std::string error;
+    };
+
+    // Reads one saved-game version (current or conflicting) with every column checked.
+    struct Version {
+        int64_t seq = 0;
+        int64_t revision = 0;
+        std::vector<uint8_t> data;
+        int64_t playedMs = 0;
+        std::string description;
+        int64_t modifiedMs = 0;
+    };
+    bool readVersion(const Statement& s, int firstColumn, const std::string& rowWhere, Version& v,
+                     std::string& error) {
+        RowCheck row(s, rowWhere);
+        int c = firstColumn;
+        bool ok = row.blob(c, "data", v.data, CloudLimits::maxSaveBytes) &&
+                  row.integer(c + 1, "played_ms", v.playedMs, 0) &&
+                  row.text(c + 2, "description", v.description, &CloudLimits::isDescription) &&
+                  row.integer(c + 3, "modified_ms", v.modifiedMs, 0);
+        if (!ok) error = row.error();
+        return ok;
+    }
+};
+
+ServicesDatabase::ServicesDatabase() : impl_(std::make_unique<Impl>()) {}
+
+ServicesDatabase::~ServicesDatabase() = default;
+
+bool ServicesDatabase::open(const std::string& dataDir) {
+    std::lock_guard lock(mutex_);
+    impl_->closeDb();
+    std::error_code ec;
+    fs::create_directories(dataDir, ec);
+    std::string file = (fs::path(dataDir) / fileName).string();
+    impl_->path = file;
+    impl_->inMemory = false;
+    std::string why;
+    if (impl_->openAt(file, why)) return true;
+    Log::error(cat(file, ": cannot be used as the services database: ", why));
+    if (fs::exists(file, ec)) {
+        impl_->moveAside(file);
+        if (impl_->openAt(file, why)) return true;
+        Log::error(cat(file, ": a fresh services database cannot be made either: ", why));
+    }
+    Log::error(cat(file, ": game services keep their data in memory for this run"));
+    impl_->openMemory();
+    return false;
+}
+
+void ServicesDatabase::openInMemory() {
+    std::lock_guard lock(mutex_);
+    impl_->openMemory();
+}
+
+void ServicesDatabase::close() {
+    std::lock_guard lock(mutex_);
+    impl_->closeDb();
+}
+
+const std::string& ServicesDatabase::path() const {
+    return impl_->path;
+}
+
+std::string ServicesDatabase::describe() const {
+    return impl_->file();
+}
+
+// ---- device session ----------------------------------------------------------------------
+
+std::optional<CloudPlayer> ServicesDatabase::rememberedPlayer() {
+    std::lock_guard lock(mutex_);
+    if (!impl_->db) return std::nullopt;
+    Statement s(impl_->db, "SELECT player_id, player_name FROM device_session WHERE slot = 1");
+    if (!s.prepared() || s.step() != SQLITE_ROW) return std::nullopt;
+    CloudPlayer p;
+    RowCheck row(s, impl_->where("device_session", "1"));
+    if (!row.integer(0, "player_id", p.id, 1) ||
+        !row.text(1, "player_name", p.name, &CloudLimits::isPlayerName)) {
+        Log::error(row.error() + "; this device is signed out");
+        return std::nullopt;
+    }
+    return p;
+}
+
+void ServicesDatabase::rememberPlayer(const CloudPlayer& player) {
+    std::lock_guard lock(mutex_);
+    if (!impl_->db) return;
+    Statement s(
+        impl_->db,
+        "INSERT INTO device_session(slot, player_id, player_name) VALUES(1, ?, ?) "
+        "ON CONFLICT(slot) DO UPDATE SET player_id = excluded.player_id, player_name = excluded.player_name");
+    s.bind(1, player.id).bind(2, player.name);
+    if (s.step() != SQLITE_DONE) dbFailure(impl_->file(), "remembering the signed-in player", s.error());
+}
+
+void ServicesDatabase::forgetPlayer() {
+    std::lock_guard lock(mutex_);
+    if (!impl_->db) return;
+    Statement s(impl_->db, "DELETE FROM device_session");
+    if (s.step() != SQLITE_DONE) dbFailure(impl_->file(), "forgetting the signed-in player", s.error());
+}
+
+// ---- players -----------------------------------------------------------------------------
+
+CloudOutcome ServicesDatabase::listPlayers(std::vector<CloudPlayer>& out) {
+    std::lock_guard lock(mutex_);
+    out.clear();
+    Statement s(impl_->db, "SELECT id, name FROM players ORDER BY id LIMIT ?");
+    if (!s.prepared()) return dbFailure(impl_->file(), "listing players", s.error());
+    s.bind(1, int64_t(CloudLimits::maxPlayers));
+    while (s.step() == SQLITE_ROW) {
+        CloudPlayer p;
+        RowCheck row(s, impl_->where("players", "#" + std::to_string(out.size() + 1)));
+        // A damaged row leaves that one player out; the others can still sign in.
+        if (!row.integer(0, "id", p.id, 1) || !row.text(1, "name", p.name, &CloudLimits::isPlayerName)) {
+            Log::error(row.error() + "; left out of the player list");
+            continue;
+        }
+        out.push_back(std::move(p));
+    }
+    if (s.rc() != SQLITE_DONE) return dbFailure(impl_->file(), "listing players", s.error());
+    return {};
+}
+
+CloudOutcome ServicesDatabase::findPlayer(int64_t id, CloudPlayer& out) {
+    std::lock_guard lock(mutex_);
+    Statement s(impl_->db, "SELECT id, name FROM players WHERE id = ?");
+    if (!s.prepared()) return dbFailure(impl_->file(), "finding a player", s.error());
+    s.bind(1, id);
+    int rc = s.step();
+    if (rc == SQLITE_DONE) return CloudOutcome::fail(ServicesStatus::NotSignedIn, cat("no player ", id));
+    if (rc != SQLITE_ROW) return dbFailure(impl_->file(), "finding a player", s.error());
+    RowCheck row(s, impl_->where("players", std::to_string(id)));
+    if (!row.integer(0, "id", out.id, 1) || !row.text(1, "name", out.name, &CloudLimits::isPlayerName))
+        return damagedRow(row.error());
+    return {};
+}
+
+CloudOutcome ServicesDatabase::addPlayer(const std::string& name, CloudPlayer& out) {
+    if (!CloudLimits::isPlayerName(name))
+        return CloudOutcome::fail(ServicesStatus::BadInput,
+                                  "a player name is 1 to 40 characters of printable text");
+    std::lock_guard lock(mutex_);
+    Impl::Transaction t(*impl_);
+    if (!t.open) return dbFailure(impl_->file(), "adding a player", t.error);
+    {
+        Statement count(impl_->db, "SELECT count(*) FROM players");
+        if (count.step() == SQLITE_ROW && count.i64(0) >= int64_t(CloudLimits::maxPlayers))
+            return CloudOutcome::fail(ServicesStatus::BadInput,
+                                      cat("at most ", CloudLimits::maxPlayers, " players"));
+    }
+    Statement insert(impl_->db,
+                     "INSERT INTO players(name, created_ms) VALUES(?, ?) ON CONFLICT(name) DO NOTHING");
+    insert.bind(1, name).bind(2, nowMs());
+    if (insert.step() != SQLITE_DONE) return dbFailure(impl_->file(), "adding a player", insert.error());
+    Statement s(impl_->db, "SELECT id FROM players WHERE name = ?");
+    s.bind(1, name);
+    if (s.step() != SQLITE_ROW) return dbFailure(impl_->file(), "adding a player", s.error());
+    RowCheck row(s, impl_->where("players", "\"" + name + "\""));
+    if (!row.integer(0, "id", out.id, 1)) return damagedRow(row.error());
+    out.name = name;
+    if (!t.commit()) return dbFailure(impl_->file(), "adding a player", t.error);
+    return {};
+}
+
+// ---- achievements and leaderboards -------------------------------------------------------
+
+CloudOutcome ServicesDatabase::reportAchievement(int64_t player, const std::string& id, double progress) {
+    if (!CloudLimits::isId(id))
+        return CloudOutcome::fail(ServicesStatus::BadInput,
+                                  "an achievement id is 1 to 128 of A-Z a-z 0-9 - . _");
+    if (std::isnan(progress)) return CloudOutcome::fail(ServicesStatus::BadInput, "progress is not a number");
+    progress = std::clamp(progress, 0.0, 100.0);
+    std::lock_guard lock(mutex_);
+    int64_t now = nowMs();
+    // Progress only grows; the unlock time is the first report that reached 100.
+    Statement s(
+        impl_->db,
+        "INSERT INTO achievements(player, id, progress, unlocked_ms, updated_ms) VALUES(?1, ?2, ?3, ?4, ?5) "
+        "ON CONFLICT(player, id) DO UPDATE SET "
+        "progress = max(progress, excluded.progress), "
+        "unlocked_ms = CASE WHEN unlocked_ms = 0 THEN excluded.unlocked_ms ELSE unlocked_ms END, "
+        "updated_ms = excluded.updated_ms");
+    if (!s.prepared()) return dbFailure(impl_->file(), "reporting an achievement", s.error());
+    s.bind(1, player)
+        .bind(2, id)
+        .bind(3, progress)
+        .bind(4, progress >= 100.0 ? now : int64_t(0))
+        .bind(5, now);
+    if (s.step() != SQLITE_DONE) return dbFailure(impl_->file(), "reporting an achievement", s.error());
+    return {};
+}
+
+CloudOutcome ServicesDatabase::reportScore(int64_t player, const std::string& board, int64_t score) {
+    if (!CloudLimits::isId(board))
+        return CloudOutcome::fail(ServicesStatus::BadInput,
+                                  "a leaderboard id is 1 to 128 of A-Z a-z 0-9 - . _");
+    std::lock_guard lock(mutex_);
+    Statement s(
+        impl_->db,
+        "INSERT INTO scores(player, board, best, last, updated_ms) VALUES(?1, ?2, ?3, ?3, ?4) "
+        "ON CONFLICT(player, board) DO UPDATE SET best = max(best, excluded.best), last = excluded.last, "
+        "updated_ms = excluded.updated_ms");
+    if (!s.prepared()) return dbFailure(impl_->file(), "reporting a score", s.error());
+    s.bind(1, player).bind(2, board).bind(3, score).bind(4, nowMs());
+    if (s.step() != SQLITE_DONE) return dbFailure(impl_->file(), "reporting a score", s.error());
+    return {};
+}
+
+CloudOutcome ServicesDatabase::achievements(int64_t player, std::vector<AchievementState>& out) {
+    std::lock_guard lock(mutex_);
+    out.clear();
+    Statement s(impl_->db, "SELECT id, progress, unlocked_ms FROM achievements WHERE player = ? ORDER BY id");
+    if (!s.prepared()) return dbFailure(impl_->file(), "reading achievements", s.error());
+    s.bind(1, player);
+    while (s.step() == SQLITE_ROW) {
+        AchievementState a;
+        RowCheck row(s, impl_->where("achievements", cat("(player ", player, ", #", out.size() + 1, ")")));
+        if (!row.text(0, "id", a.id, &CloudLimits::isId) || !row.real(1, "progress", a.progress, 0, 100) ||
+            !row.integer(2, "unlocked_ms", a.unlockedUnixMs, 0)) {
+            Log::error(row.error() + "; shown as locked");
+            continue;
+        }
+        out.push_back(std::move(a));
+    }
+    if (s.rc() != SQLITE_DONE) return dbFailure(impl_->file(), "reading achievements", s.error());
+    return {};
+}
+
+CloudOutcome ServicesDatabase::standings(int64_t player, const std::vector<std::string>& boards,
+                                         std::vector<BoardStanding>& out) {
+    std::lock_guard lock(mutex_);
+    out.clear();
+    for (const std::string& board : boards) {
+        BoardStanding st;
+        st.board = board;
+        Statement mine(impl_->db, "SELECT best FROM scores WHERE player = ? AND board = ?");
+        if (!mine.prepared()) return dbFailure(impl_->file(), "reading a leaderboard", mine.error());
+        mine.bind(1, player).bind(2, board);
+        if (mine.step() == SQLITE_ROW) {
+            RowCheck row(mine, impl_->where("scores", cat("(player ", player, ", \"", board, "\")")));
+            st.hasScore = row.integer(0, "best", st.best);
+            if (!st.hasScore) Log::error(row.error() + "; shown without a score");
+        }
+        Statement counts(impl_->db,
+                         "SELECT count(*), coalesce(sum(typeof(best) = 'integer' AND best > ?2), 0) "
+                         "FROM scores WHERE board = ?1");
+        counts.bind(1, board).bind(2, st.best);
+        if (counts.step() != SQLITE_ROW)
+            return dbFailure(impl_->file(), "ranking a leaderboard", counts.error());
+        st.players = counts.i64(0);
+        st.rank = st.hasScore ? counts.i64(1) + 1 : 0;
+        out.push_back(std::move(st));
+    }
+    return {};
+}
+
+// ---- saved games -------------------------------------------------------------------------
+
+CloudOutcome ServicesDatabase::openSave(int64_t player, const std::string& name, ConflictPolicy policy,
+                                        SavedGameMetadata& meta, std::vector<uint8_t>& data) {
+    if (!CloudLimits::isSaveName(name))
+        return CloudOutcome::fail(ServicesStatus::BadInput,
+                                  "a saved game's name is 1 to 100 of A-Z a-z 0-9 - . _ ~");
+    std::lock_guard lock(mutex_);
+    Impl& db = *impl_;
+    Impl::Transaction t(db);
+    if (!t.open) return dbFailure(db.file(), "opening a saved game", t.error);
+    std::string key = cat("(player ", player, ", \"", name, "\")");
+
+    bool exists = false;
+    Impl::Version current;
+    {
+        Statement s(db.db, "SELECT revision, data, played_ms, description, modified_ms FROM saved_games "
+                           "WHERE player = ? AND name = ?");
+        if (!s.prepared()) return dbFailure(db.file(), "opening a saved game", s.error());
+        s.bind(1, player).bind(2, name);
+        int rc = s.step();
+        if (rc == SQLITE_ROW) {
+            exists = true;
+            RowCheck row(s, db.where("saved_games", key));
+            std::string error;
+            if (!row.integer(0, "revision", current.revision, 1)) return damagedRow(row.error());
+            if (!db.readVersion(s, 1, db.where("saved_games", key), current, error)) return damagedRow(error);
+        } else if (rc != SQLITE_DONE) {
+            return dbFailure(db.file(), "opening a saved game", s.error());
+        }
+    }
+
+    std::vector<Impl::Version> conflicts;
+    {
+        Statement s(db.db, "SELECT seq, data, played_ms, description, modified_ms FROM saved_game_conflicts "
+                           "WHERE player = ? AND name = ? ORDER BY seq");
+        if (!s.prepared()) return dbFailure(db.file(), "opening a saved game", s.error());
+        s.bind(1, player).bind(2, name);
+        while (s.step() == SQLITE_ROW) {
+            Impl::Version v;
+            std::string error;
+            v.seq = s.i64(0);
+            // A damaged competing version is dropped; the current one still opens.
+            if (!db.readVersion(s, 1, db.where("saved_game_conflicts", cat(key, " #", conflicts.size() + 1)),
+                                v, error)) {
+                Log::error(error + "; that version is dropped");
+                continue;
+            }
+            conflicts.push_back(std::move(v));
+        }
+    }
+
+    bool touched = false;
+    {
+        Statement s(db.db, "DELETE FROM saved_game_conflicts WHERE player = ? AND name = ?");
+        s.bind(1, player).bind(2, name);
+        if (s.step() != SQLITE_DONE) return dbFailure(db.file(), "settling a saved game", s.error());
+        touched = sqlite3_changes(db.db) > 0;
+    }
+    if (!conflicts.empty()) {
+        // The version kept: the longest played (or the last saved), the current one on a tie.
+        auto better = [policy](const Impl::Version& a, const Impl::Version& b) {
+            if (policy == ConflictPolicy::LongestPlaytime && a.playedMs != b.playedMs)
+                return a.playedMs > b.playedMs;
+            return a.modifiedMs > b.modifiedMs;
+        };
+        const Impl::Version* winner = exists ? &current : nullptr;
+        for (const Impl::Version& v : conflicts)
+            if (!winner || better(v, *winner)) winner = &v;
+        if (winner != &current) {
+            Impl::Version chosen = *winner;
+            chosen.revision = current.revision + 1;
+            Statement s(
+                db.db,
+                "INSERT INTO saved_games(player, name, revision, data, played_ms, description, modified_ms) "
+                "VALUES(?, ?, ?, ?, ?, ?, ?) ON CONFLICT(player, name) DO UPDATE SET "
+                "revision = excluded.revision, data = excluded.data, played_ms = excluded.played_ms, "
+                "description = excluded.description, modified_ms = excluded.modified_ms");
+            s.bind(1, player)
+                .bind(2, name)
+                .bind(3, chosen.revision)
+                .bindBlob(4, chosen.data)
+                .bind(5, chosen.playedMs);
+            s.bind(6, chosen.description).bind(7, chosen.modifiedMs);
+            if (s.step() != SQLITE_DONE) return dbFailure(db.file(), "settling a saved game", s.error());
+            current = std::move(chosen);
+            exists = true;
+        }
+        Log::info(cat("game services: saved game \"", name, "\" of player ", player, ": ",
+                      conflicts.size() + 1, " versions settled, keeping the one played ",
+                      current.playedMs / 1000, " s"));
+    }
+    if (touched && !t.commit()) return dbFailure(db.file(), "settling a saved game", t.error);
+
+    meta = {};
+    meta.name = name;
+    data.clear();
+    if (exists) {
+        meta.description = current.description;
+        meta.playedTimeMs = current.playedMs;
+        meta.modifiedUnixMs = current.modifiedMs;
+        meta.revision = current.revision;
+        data = std::move(current.data);
+    }
+    return {};
+}
+
+CloudOutcome ServicesDatabase::commitSave(int64_t player, const std::string& name, int64_t baseRevision,
+                                          const std::vector<uint8_t>& data, int64_t playedMs,
+                                          const std::string& description, SavedGameMetadata& out) {
+    if (!CloudLimits::isSaveName(name))
+        return CloudOutcome::fail(ServicesStatus::BadInput,
+                                  "a saved game's name is 1 to 100 of A-Z a-z 0-9 - . _ ~");
+    if (data.size() > CloudLimits::maxSaveBytes)
+        return CloudOutcome::fail(ServicesStatus::BadInput,
+                                  cat("a saved game holds at most ", CloudLimits::maxSaveBytes, " bytes"));
+    if (playedMs < 0 || baseRevision < 0)
+        return CloudOutcome::fail(ServicesStatus::BadInput, "played time and revision cannot be negative");
+    if (!CloudLimits::isDescription(description))
+        return CloudOutcome::fail(ServicesStatus::BadInput, "a description is at most 1000 bytes of text");
+    std::lock_guard lock(mutex_);
+    Impl& db = *impl_;
+    Impl::Transaction t(db);
+    if (!t.open) return dbFailure(db.file(), "committing a saved game", t.error);
+
+    int64_t current = 0;
+    {
+        Statement s(db.db, "SELECT revision FROM saved_games WHERE player = ? AND name = ?");
+        s.bind(1, player).bind(2, name);
+        int rc = s.step();
+        if (rc == SQLITE_ROW) {
+            RowCheck row(s, db.where("saved_games", cat("(player ", player, ", \"", name, "\")")));
+            if (!row.integer(0, "revision", current, 1)) return damagedRow(row.error());
+        } else if (rc != SQLITE_DONE) {
+            return dbFailure(db.file(), "committing a saved game", s.error());
+        }
+    }
+    int64_t now = nowMs();
+    out = {};
+    out.name = name;
+    out.description = description;
+    out.playedTimeMs = playedMs;
+    out.modifiedUnixMs = now;
+    if (baseRevision == current) {
+        Statement s(
+            db.db,
+            "INSERT INTO saved_games(player, name, revision, data, played_ms, description, modified_ms) "
+            "VALUES(?, ?, ?, ?, ?, ?, ?) ON CONFLICT(player, name) DO UPDATE SET "
+            "revision = excluded.revision, data = excluded.data, played_ms = excluded.played_ms, "
+            "description = excluded.description, modified_ms = excluded.modified_ms");
+        s.bind(1, player).bind(2, name).bind(3, current + 1).bindBlob(4, data).bind(5, playedMs);
+        s.bind(6, description).bind(7, now);
+        if (s.step() != SQLITE_DONE) return dbFailure(db.file(), "committing a saved game", s.error());
+        out.revision = current + 1;
+    } else {
+        // Another device committed since this one opened: both versions wait for the next open.
+        Statement s(
+            db.db,
+            "INSERT INTO saved_game_conflicts(player, name, data, played_ms, description, modified_ms) "
+            "VALUES(?, ?, ?, ?, ?, ?)");
+        s.bind(1, player).bind(2, name).bindBlob(3, data).bind(4, playedMs).bind(5, description).bind(6, now);
+        if (s.step() != SQLITE_DONE) return dbFailure(db.file(), "committing a saved game", s.error());
+        out.revision = current;
+        Log::info(cat("game services: saved game \"", name, "\" of player ", player,
+                      " was committed from revision ", baseRevision, " over revision ", current,
+                      "; the next open settles the two"));
+    }
+    if (!t.commit()) return dbFailure(db.file(), "committing a saved game", t.error);
+    return {};
+}
+
+CloudOutcome ServicesDatabase::listSaves(int64_t player, std::vector<SavedGameMetadata>& out) {
+    std::lock_guard lock(mutex_);
+    out.clear();
+    Statement s(impl_->db, "SELECT name, revision, played_ms, description, modified_ms FROM saved_games "
+                           "WHERE player = ? ORDER BY modified_ms DESC, name LIMIT 1000");
+    if (!s.prepared()) return dbFailure(impl_->file(), "listing saved games", s.error());
+    s.bind(1, player);
+    while (s.step() == SQLITE_ROW) {
+        SavedGameMetadata m;
+        RowCheck row(s, impl_->where("saved_games", cat("(player ", player, ", #", out.size() + 1, ")")));
+        if (!row.text(0, "name", m.name, &CloudLimits::isSaveName) ||
+            !row.integer(1, "revision", m.revision, 1) || !row.integer(2, "played_ms", m.playedTimeMs, 0) ||
+            !row.text(3, "description", m.description, &CloudLimits::isDescription) ||
+            !row.integer(4, "modified_ms", m.modifiedUnixMs, 0)) {
+            // Still listed when its name is readable, so the player can delete it.
+            if (s.type(0) != SQLITE_TEXT || !CloudLimits::isSaveName(s.text(0))) {
+                Log::error(row.error() + "; left out of the list");
+                continue;
+            }
+            Log::error(row.error() + "; listed as damaged");
+            m = {};
+            m.name = s.text(0);
+            m.description = "(damaged)";
+        }
+        out.push_back(std::move(m));
+    }
+    if (s.rc() != SQLITE_DONE) return dbFailure(impl_->file(), "listing saved games", s.error());
+    return {};
+}
+
+CloudOutcome ServicesDatabase::deleteSave(int64_t player, const std::string& name) {
+    if (!CloudLimits::isSaveName(name))
+        return CloudOutcome::fail(ServicesStatus::BadInput,
+                                  "a saved game's name is 1 to 100 of A-Z a-z 0-9 - . _ ~");
+    std::lock_guard lock(mutex_);
+    Impl::Transaction t(*impl_);
+    if (!t.open) return dbFailure(impl_->file(), "deleting a saved game", t.error);
+    int64_t removed = 0;
+    for (const char* sql : {"DELETE FROM saved_games WHERE player = ? AND name = ?",
+                            "DELETE FROM saved_game_conflicts WHERE player = ? AND name = ?"}) {
+        Statement s(impl_->db, sql);
+        s.bind(1, player).bind(2, name);
+        if (s.step() != SQLITE_DONE) return dbFailure(impl_->file(), "deleting a saved game", s.error());
+        removed += sqlite3_changes(impl_->db);
+    }
+    if (!t.commit()) return dbFailure(impl_->file(), "deleting a saved game", t.error);
+    if (removed == 0)
+        return CloudOutcome::fail(ServicesStatus::NotFound, cat("no saved game \"", name, "\""));
+    return {};
+}

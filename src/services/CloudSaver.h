@@ -1,0 +1,73 @@
+#pragma once
+// Copies the stored progress to the saved game "MySaveGame" and back. Saving packs the settings
+// store into one SaveData record; loading writes a record back into the store, which the game
+// takes over the next time the game scene loads. Sign-in is the leaderboard manager's: these
+// operations do not sign in by themselves.
+//
+// Two faults of the old save flow are mended here. A record is written to the store only once it
+// has decoded whole; a record that fails to decode writes nothing. And the played time saved
+// with each version grows (the previous total plus the time played since), where it used to
+// wrap at 60 minutes, so that keeping the longest played version keeps the newest progress.
+
+#include "platform/core/Component.h"
+#include "platform/core/Object.h"
+#include "platform/core/Routine.h"
+#include "platform/core/Time.h"
+#include "platform/services/GameServices.h"
+#include "services/SaveData.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class Text;
+
+class CloudSaver : public Component {
+public:
+    static constexpr const char* saveName = "MySaveGame";
+    static constexpr double statusSeconds = 1.5; // scaled time the status label stays after an open
+    static constexpr int maxStarEntries = 1000;  // a stored "Unlocked_Level" above this is bad data
+
+    bool userSignedIn = false; // set by CallbackSignInUser on success
+    SavedGame currentGame;     // the saved game last opened
+    Ref<Text> Status;          // shows "Saving..", "Saved", "Loading..", "Loaded"
+    static inline Ref<CloudSaver> singleton;
+
+    void start() override;
+
+    /// Button: copies the stored progress to the cloud save.
+    void SaveGame();
+    /// Button: restores the cloud save into the settings store.
+    void LoadGame();
+    /// Button: the service's saved-game selection screen (the choice is not used).
+    void ShowSelectUI();
+    /// Sign-in goes through LeaderBoardManager; this one does nothing.
+    void SignInUser();
+    void CallbackSignInUser(bool success);
+    /// Opens a saved game with automatic conflict resolution keeping the longest played version.
+    void ReadSaveGame(const std::string& filename, std::function<void(ServicesStatus, SavedGame)> callback);
+    /// Commits bytes, with the played time grown by the time played since and the save's date.
+    void WriteSaveGame(const SavedGame& game, std::vector<uint8_t> savedData,
+                       std::function<void(ServicesStatus, SavedGameMetadata)> callback);
+    void OnSavedGameSelected(ServicesStatus status, const SavedGameMetadata& game);
+
+    /// The record SaveGame sends, built from the settings store.
+    static SaveData Collect();
+    /// Writes a decoded record into the settings store, each key under its condition.
+    static void Restore(const SaveData& data);
+    /// Decodes and restores; false (with "Failed to read binary data: ..." logged and the store
+    /// untouched) when the bytes are not a whole SaveData. `source` names them in the message.
+    static bool RestoreBytes(const std::vector<uint8_t>& bytes, const std::string& source);
+    /// The played time to save: previous + time played since, at least one second more, never wrapping.
+    static int64_t NextPlayedTime(int64_t previousMs, double secondsSince);
+    /// Levels with a star count (the level map's), or -1 while no level controller has them.
+    static int LevelCount();
+    /// Counts the time played from now on, as at the start of a run (a new engine, a test).
+    static void resetPlayedClock() { lastSaveRealtime = Time::realtimeSinceStartup(); }
+
+private:
+    void showStatus(const char* text);
+    Routine statusTimer();
+    // Unscaled seconds at the last save; the time played since is counted from here.
+    static inline double lastSaveRealtime = 0;
+};

@@ -1,0 +1,274 @@
+// The cloud save: what a record takes from the store, how it goes back, the played time saved
+// with each version, and bad saved games that must leave the store as it was.
+
+#include "services/CloudSaver.h"
+
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/net/MainThreadQueue.h"
+#include "platform/services/BinaryRecord.h"
+#include "platform/services/GameServices.h"
+#include "platform/store/SettingsStore.h"
+#include "platform/ui/Text.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+constexpr int64_t minute = 60 * 1000; // ms
+
+class CloudSave : public ::testing::Test {
+protected:
+    CloudSave() {
+        Log::setEcho(false);
+        MainThreadQueue::clear();
+        Prefs::use(nullptr);
+        Prefs::DeleteAll();
+        GameServices::use(&services);
+        GameObject* label = engine.createObject("Status");
+        status = label->addComponent<Text>();
+        label->setActive(false);
+        GameObject* g = engine.createObject("CloudSaver");
+        saver = g->addComponent<CloudSaver>();
+        saver->Status = status;
+        frame(); // start: saved games enabled
+        CloudSaver::resetPlayedClock();
+    }
+    ~CloudSave() override {
+        GameServices::use(nullptr);
+        MainThreadQueue::clear();
+        Prefs::DeleteAll();
+        Log::setEcho(true);
+    }
+    void frame(float seconds = 1.0f / 60.0f) { engine.runFrame(seconds); }
+    void settle() {
+        for (int i = 0; i < 10 && MainThreadQueue::pending(); ++i)
+            frame();
+    }
+
+    /// Puts bytes into "MySaveGame" as another device would.
+    void storeInCloud(const std::vector<uint8_t>& bytes, int64_t playedMs = 0) {
+        SavedGame opened;
+        services.openSavedGame(CloudSaver::saveName, DataSource::ReadNetworkOnly,
+                               ConflictPolicy::LongestPlaytime,
+                               [&](ServicesStatus, SavedGame g) { opened = g; });
+        settle();
+        SavedGameUpdate update;
+        update.playedTimeMs = playedMs;
+        services.commitSavedGame(opened, bytes, update, {});
+        settle();
+    }
+
+    int64_t playedInCloud() {
+        int64_t played = -1;
+        services.openSavedGame(CloudSaver::saveName, DataSource::ReadNetworkOnly,
+                               ConflictPolicy::LongestPlaytime,
+                               [&](ServicesStatus, SavedGame g) { played = g.metadata.playedTimeMs; });
+        settle();
+        return played;
+    }
+
+    Engine engine;
+    LocalGameServices services;
+    Text* status = nullptr;
+    CloudSaver* saver = nullptr;
+};
+
+TEST_F(CloudSave, StarsHaveOneEntryPerUnlockedLevel) {
+    Prefs::SetInt("Unlocked_Level", 3);
+    Prefs::SetInt("LevelStars0", 3);
+    Prefs::SetInt("LevelStars1", 2);
+    Prefs::SetInt("LevelStars2", 0);
+    Prefs::SetInt("LevelStars3", 3); // the unlocked level itself is not in the record
+    SaveData d = CloudSaver::Collect();
+    EXPECT_EQ(d.Stars, (std::vector<int>{3, 2, 0}));
+    EXPECT_EQ(d.LevelUnlocked, 3);
+    EXPECT_EQ(d.LevelIncreaseFactor, 100);
+    EXPECT_EQ(d.PlayerLevel, 0); // not set from the store
+
+    Prefs::SetInt("Unlocked_Level", 2000000000); // bad data must not make a record of 8 GB
+    EXPECT_EQ(CloudSaver::Collect().Stars.size(), size_t(CloudSaver::maxStarEntries));
+}
+
+TEST_F(CloudSave, RestoreWritesEachKeyOnlyUnderItsCondition) {
+    struct Case {
+        const char* what;
+        void (*set)(SaveData&);
+        const char* key;
+        int stored; // before the restore
+        int after;
+    };
+    const Case cases[] = {
+        {"0 coins keep the balance", [](SaveData& d) { d.TotalCoins = 0; }, "Total_Coins", 120, 120},
+        {"coins are written", [](SaveData& d) { d.TotalCoins = 75; }, "Total_Coins", 120, 75},
+        {"Duration2x 4 is below the floor", [](SaveData& d) { d.Duration2x = 4; }, "Duration2x", 7, 7},
+        {"Duration2x 5 is written", [](SaveData& d) { d.Duration2x = 5; }, "Duration2x", 7, 5},
+        {"experience is never restored", [](SaveData& d) { d.PlayerExperience = 50; }, "Experience", 10, 10},
+        {"the weapon is always restored, 0 too", [](SaveData& d) { d.Projectile = 0; }, "Selected_bullet", 1,
+         0},
+        {"a level-3 star count is written", [](SaveData& d) { d.LevelUnlocked = 2, d.Stars = {3}; },
+         "LevelStars0", 1, 3},
+        {"a lower star count keeps the better one", [](SaveData& d) { d.LevelUnlocked = 2, d.Stars = {1}; },
+         "LevelStars0", 3, 3},
+        {"stars beyond the record are left", [](SaveData& d) { d.LevelUnlocked = 5, d.Stars = {2}; },
+         "LevelStars3", 2, 2},
+        {"a star count above 3 is bad data", [](SaveData& d) { d.LevelUnlocked = 2, d.Stars = {9}; },
+         "LevelStars0", 1, 1},
+    };
+    for (const Case& c : cases) {
+        Prefs::DeleteAll();
+        Prefs::SetInt(c.key, c.stored);
+        SaveData d;
+        c.set(d);
+        CloudSaver::Restore(d);
+        EXPECT_EQ(Prefs::GetInt(c.key), c.after) << c.what;
+    }
+    // Everything but the weapon stays absent when the record holds zeros.
+    Prefs::DeleteAll();
+    CloudSaver::Restore(SaveData{});
+    auto keys = Prefs::current().dump();
+    ASSERT_EQ(keys.size(), 1u);
+    EXPECT_EQ(keys[0].first, "Selected_bullet");
+}
+
+TEST_F(CloudSave, PlayedTimeIsThePreviousTotalPlusTheTimeSince) {
+    struct Case {
+        int64_t previous;
+        double since; // s
+        int64_t expected;
+    };
+    const Case cases[] = {
+        {59 * minute, 60, 60 * minute},
+        {60 * minute, 60, 61 * minute}, // no wrap to 1 minute
+        {600 * minute, 90.5, 600 * minute + 90500},
+        {5000, 0, 6000}, // at least a second, so that a newer save outranks an older one
+        {-20, 2, 2000},  // a negative total from a bad record counts as none
+        {INT64_MAX - 10, 3600, INT64_MAX},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CloudSaver::NextPlayedTime(c.previous, c.since), c.expected) << c.previous;
+}
+
+TEST_F(CloudSave, SavesKeepGrowingPastAnHour) {
+    Prefs::SetInt("Total_Coins", 420);
+    frame(59 * 60.0f);
+    saver->SaveGame();
+    EXPECT_EQ(status->text, "Saving..");
+    EXPECT_TRUE(status->gameObject()->activeSelf());
+    settle();
+    EXPECT_EQ(status->text, "Saved");
+    EXPECT_EQ(saver->currentGame.metadata.name, "MySaveGame");
+    EXPECT_NEAR(double(playedInCloud()), double(59 * minute), 1000); // the frames between add a little
+
+    for (int64_t expected : {60 * minute, 61 * minute, 62 * minute}) {
+        frame(60.0f);
+        saver->SaveGame();
+        settle();
+        EXPECT_NEAR(double(playedInCloud()), double(expected), 1000);
+    }
+    std::string error;
+    auto record = SaveData::FromBytes(services.savedGameData("MySaveGame"), error);
+    ASSERT_TRUE(record) << error;
+    EXPECT_EQ(record->TotalCoins, 420);
+
+    // The label goes 1.5 s of game time after the open.
+    frame(1.0f);
+    EXPECT_TRUE(status->gameObject()->activeSelf());
+    frame(0.6f);
+    EXPECT_FALSE(status->gameObject()->activeSelf());
+}
+
+TEST_F(CloudSave, SignedOutTheOpenFailsAndSavingStaysOnTheLabel) {
+    services.signOut();
+    saver->SaveGame();
+    settle();
+    frame(3.0f);
+    EXPECT_EQ(status->text, "Saving..");
+    EXPECT_TRUE(status->gameObject()->activeSelf());
+    EXPECT_TRUE(services.savedGameData("MySaveGame").empty());
+}
+
+TEST_F(CloudSave, LoadRestoresTheCloudRecord) {
+    SaveData d;
+    d.TotalCoins = 900;
+    d.LevelUnlocked = 2;
+    d.Stars = {3, 1};
+    d.MagnetDuration = 12;
+    d.PlayerExperience = 77;
+    storeInCloud(SaveData::ToBytes(d));
+    Prefs::SetInt("Experience", 5);
+    saver->LoadGame();
+    EXPECT_EQ(status->text, "Loading..");
+    settle();
+    EXPECT_EQ(status->text, "Loaded");
+    EXPECT_EQ(Prefs::GetInt("Total_Coins"), 900);
+    EXPECT_EQ(Prefs::GetInt("Unlocked_Level"), 2);
+    EXPECT_EQ(Prefs::GetInt("LevelStars0"), 3);
+    EXPECT_EQ(Prefs::GetInt("LevelStars1"), 1);
+    EXPECT_EQ(Prefs::GetInt("MagnetDuration"), 12);
+    EXPECT_EQ(Prefs::GetInt("Experience"), 5);
+}
+
+TEST_F(CloudSave, BadSavedGamesAreRefusedAndTheStoreStaysAsItWas) {
+    BinaryRecord wrongType;
+    wrongType.typeName = "SaveData";
+    wrongType.addInt("TotalCoins", 5000); // would be written first by a partial restore
+    wrongType.addBool("Level", true);
+    BinaryRecord otherRecord;
+    otherRecord.typeName = "PlayerStats";
+    otherRecord.addInt("TotalCoins", 5000);
+    std::vector<uint8_t> hugeStars = SaveData::ToBytes(SaveData{});
+    // The Stars list length sits right after the values before it: find it by re-encoding with
+    // a one-entry list and patching that count.
+    SaveData one;
+    one.Stars = {2};
+    hugeStars = SaveData::ToBytes(one);
+    std::vector<uint8_t> truncated = SaveData::ToBytes(one);
+    truncated.resize(truncated.size() / 2);
+
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        const char* expected;
+    };
+    std::vector<Case> cases = {
+        {"wrong field type after a good one", wrongType.encode(),
+         "field \"Level\": expected int32, found bool"},
+        {"wrong type name", otherRecord.encode(), "not a SaveData"},
+        {"truncated", truncated, "needs"},
+        {"nothing saved yet", {}, "the record marker"},
+    };
+    // A huge Stars length: patch the count of the one-entry list (int32 1 followed by int32 2).
+    for (size_t i = 0; i + 8 <= hugeStars.size(); ++i)
+        if (hugeStars[i] == 1 && hugeStars[i + 1] == 0 && hugeStars[i + 2] == 0 && hugeStars[i + 3] == 0 &&
+            hugeStars[i + 4] == 2 && hugeStars[i + 5] == 0) {
+            hugeStars[i] = 0xff, hugeStars[i + 1] = 0xff, hugeStars[i + 2] = 0xff, hugeStars[i + 3] = 0x7f;
+            cases.push_back({"huge Stars length", hugeStars, "entries need"});
+            break;
+        }
+    ASSERT_EQ(cases.size(), 5u);
+
+    Prefs::SetInt("Total_Coins", 33);
+    Prefs::SetInt("Unlocked_Level", 4);
+    Prefs::SetString("REWARD_TIME", "123");
+    auto before = Prefs::current().dump();
+    for (const Case& c : cases) {
+        services.clear();
+        storeInCloud(c.bytes);
+        Log::mark();
+        saver->LoadGame();
+        settle();
+        EXPECT_EQ(status->text, "Loaded") << c.what;
+        bool logged = false;
+        for (const std::string& line : Log::linesSinceMark())
+            if (line.find("error: Failed to read binary data: saved game \"MySaveGame\" revision 1: ") == 0 &&
+                line.find(c.expected) != std::string::npos)
+                logged = true;
+        EXPECT_TRUE(logged) << c.what;
+        EXPECT_EQ(Prefs::current().dump(), before) << c.what;
+    }
+}
+
+} // namespace
