@@ -130,5 +130,7 @@ void Initialization::LoadPlayerStats() {
 // until it is in the scene there is nothing to redraw.
 void Initialization::SetHealth() {}
 void Initialization::SetEnergy() {}
+void Initialization::healthUpdate(int) { SetHealth(); }
+void Initialization::EnergyUpdate(int) { SetEnergy(); }
 void Initialization::LoadLevels() {}
 void Initialization::LoadWeapons() {}

@@ -32,6 +32,10 @@ public:
     void SetHealth();
     /// Redraws the energy slots from PlayerManeger::TotalEnergy.
     void SetEnergy();
+    /// Redraws the health slots after a change: type 1 units lost, 0 units gained.
+    void healthUpdate(int type);
+    /// Redraws the energy slots after a change: type 1 units lost, 0 units gained.
+    void EnergyUpdate(int type);
     /// Unlocks the level map's buttons and shows their stars.
     void LoadLevels();
     /// Shows the weapon controls that fit the stored selection.

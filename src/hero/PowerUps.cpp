@@ -4,6 +4,7 @@
 #include "platform/reflect/Reflect.h"
 
 REFLECT_COMPONENT(PowerUps) {
+    t.field("Shield", &PowerUps::Shield);
     t.field("totalPowerUps", &PowerUps::totalPowerUps);
     t.field("MagnetTime", &PowerUps::MagnetTime);
     t.field("ShieldTime", &PowerUps::ShieldTime);

@@ -6,6 +6,7 @@
 
 class PowerUps : public Component {
 public:
+    bool Shield = false;                               // shield active
     int totalPowerUps = 0;                             // number of power-up kinds (3 in the scene)
     int MagnetTime = 0, ShieldTime = 0, TimeOut2x = 0; // s
 

@@ -1,0 +1,259 @@
+// The hero's shots and energy, the hits it takes (with the shield's answers), the flashes, health
+// pick-ups and the death that leads to the game-over panel.
+
+#include "hero/MovementPlayer.h"
+
+#include "hero/BulletScript.h"
+#include "hero/Initialization.h"
+#include "hero/PlayerManeger.h"
+#include "hero/PowerUps.h"
+#include "level/LevelManeger.h"
+#include "level/Statemachine.h"
+#include "platform/anim/Animator.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/core/Time.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/render/SpriteRenderer.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Text.h"
+#include "services/AdsControl.h"
+
+#include <string>
+
+namespace {
+
+constexpr int heroLayer = 9;
+constexpr int enemyLayer = 10;
+
+// Entry `kind` of a per-kind table; kinds past the end (a stored kind 2) take the last entry.
+template <class T>
+T kindEntry(const std::vector<T>& table, int kind) {
+    if (table.empty()) return T{};
+    if (kind < 0) kind = 0;
+    return table[std::min<size_t>(size_t(kind), table.size() - 1)];
+}
+
+Transform* childPath(GameObject* root, std::initializer_list<int> path) {
+    if (!root) return nullptr;
+    Transform* at = &root->transform();
+    for (int index : path) {
+        if (at->childCount() <= index) return nullptr;
+        at = at->getChild(index);
+    }
+    return at;
+}
+
+} // namespace
+
+void MovementPlayer::shooting() {
+    if (HealthCount <= 0) return;
+    const int kind = PlayerManeger::Projectile;
+    const int cost = kindEntry(Energy, kind);
+    Log::info("Healthcount = " + std::to_string(HealthCount));
+    Log::info("Shoot = " + std::string(shoot ? "true" : "false"));
+    Log::info("EngeryCount = " + std::to_string(EnergyCount));
+    Log::info("Energy[" + std::to_string(kind) + "] = " + std::to_string(cost));
+    if (shoot || EnergyCount < cost) return;
+    DecreseEnergy();
+    if (kind == 0 && PlayerManeger::FireReady) {
+        playSound(17);
+        setAnimTrigger("Shoot");
+    } else if (kind == 1 || kind == 2) {
+        playSound(2);
+        setAnimTrigger("HammerShoot");
+    }
+    shootDelay();
+    shoot = true;
+    startRoutine(ShootBulletDelay());
+}
+
+void MovementPlayer::DecreseEnergy() {
+    EnergyCount -= kindEntry(Energy, PlayerManeger::Projectile);
+    if (Initialization* i = init.get()) i->EnergyUpdate(1);
+    if (EnergyCount >= 0 && EnergyCount <= PlayerManeger::TotalEnergy - 1 && EnergyUpdate) {
+        EnergyUpdate = false;
+        startRoutine(IncreaseEnergy());
+    }
+}
+
+Routine MovementPlayer::IncreaseEnergy() {
+    // One unit per link, one chain at a time; a refill by the level controller ends it.
+    for (;;) {
+        co_await WaitForSeconds(EnergyRechargeTime);
+        bool more = false;
+        if (EnergyCount >= 0 && EnergyCount <= PlayerManeger::TotalEnergy - 1) {
+            ++EnergyCount;
+            if (Initialization* i = init.get()) i->EnergyUpdate(0);
+            more = EnergyCount <= PlayerManeger::TotalEnergy - 1;
+        }
+        if (EnergyCount >= PlayerManeger::TotalEnergy) EnergyUpdate = true;
+        if (!more) co_return;
+    }
+}
+
+void MovementPlayer::shootDelay() {
+    const int kind = PlayerManeger::Projectile;
+    GameObject* templ = kind >= 0 && size_t(kind) < bullet.size() ? bullet[size_t(kind)].get()
+                        : bullet.empty()                           ? nullptr
+                                                                   : bullet.back().get();
+    if (!templ) {
+        Log::error("MovementPlayer on '" + gameObject()->name + "': bullet[" + std::to_string(kind) +
+                   "] is not set; no projectile");
+        return;
+    }
+    Transform& hero = gameObject()->transform();
+    glm::vec3 at = shootPos ? shootPos->transform().position() : hero.position();
+    GameObject* copy = Instantiate(templ, at, hero.rotation());
+    Collider* own = getComponent<Collider>();
+    Collider* theirs = copy->getComponent<Collider>();
+    if (own && theirs) Physics::ignoreCollision(own, theirs);
+    Log::info("flipped = " + std::string(flipped ? "true" : "false"));
+    if (auto* script = copy->getComponent<BulletScript>()) script->fire(flipped);
+}
+
+Routine MovementPlayer::ShootBulletDelay() {
+    co_await WaitForSeconds(ShootDelayTime);
+    shoot = false;
+}
+
+void MovementPlayer::takeDamage(int damage, GameObject* source, int ExperienceContained, int ScoreContained) {
+    Log::info("healthUpdate1");
+    if (HealthCount <= 0 || !alive) return;
+    Log::info("healthUpdate2");
+    PowerUps* powers = gameObject()->getComponentInChildren<PowerUps>(true);
+    const bool shielded = powers && powers->Shield;
+    if (!shielded || (source && source->compareTag("Boss"))) {
+        playSound(3);
+        Physics::ignoreLayerCollision(heroLayer, enemyLayer, true);
+        Log::info("damage");
+        HealthCount -= damage;
+        if (HealthCount > 0) setAnimTrigger("Hurt");
+        if (Initialization* i = init.get()) i->healthUpdate(1);
+        startRoutine(collTest());
+        startRoutine(Blimp(5));
+        return;
+    }
+    if (!source) return;
+    if (source->compareTag("PlayerHurt")) {
+        Physics::ignoreLayerCollision(heroLayer, enemyLayer, true);
+        startRoutine(collTest());
+        return;
+    }
+    if (source->compareTag("PlantBullet")) {
+        Destroy(source);
+        return;
+    }
+    // The shield kills any other source. The experience and score it carries are paid with the
+    // hero's level-up, which is not in the game yet.
+    (void)ExperienceContained;
+    (void)ScoreContained;
+    Collider* own = getComponent<Collider>();
+    auto stopBody = [&](GameObject* body) {
+        if (!body) return;
+        if (auto* r = body->getComponent<Rigidbody>()) {
+            r->detectCollisions = false;
+            r->isKinematic = false;
+        }
+    };
+    Transform* parent = source->transform().parent();
+    if (source->name == "Colider" || source->name == "Snake") {
+        // A hit box whose enemy body is the parent's child 0.
+        if (parent && parent->childCount() > 0) stopBody(parent->getChild(0)->gameObject());
+        if (Collider* theirs = source->getComponent<Collider>(); own && theirs) Physics::ignoreCollision(theirs, own);
+        if (parent)
+            if (auto* sprite = parent->gameObject()->getComponent<SpriteRenderer>()) sprite->visible = false;
+        if (auto* a = source->getComponent<Animator>(); a && a->controller) a->play("Die");
+        if (parent) Destroy(parent->gameObject(), 0.3f);
+        return;
+    }
+    stopBody(source);
+    if (Collider* theirs = source->getComponent<Collider>(); own && theirs) Physics::ignoreCollision(theirs, own);
+    Destroy(parent ? parent->gameObject() : source, 0.3f);
+    if (auto* a = source->getComponent<Animator>(); a && a->controller) a->play("Die");
+}
+
+Routine MovementPlayer::collTest() {
+    co_await WaitForSecondsRealtime(HurtDelay);
+    // A pending level-up keeps the hero passing through enemies.
+    if (!PlayerManeger::CollisonTest) Physics::ignoreLayerCollision(heroLayer, enemyLayer, false);
+}
+
+Routine MovementPlayer::Blimp(int flashes) {
+    auto tint = [this](Color c) {
+        for (auto& part : SpritesParts)
+            if (GameObject* p = part.get())
+                if (auto* sprite = p->getComponent<SpriteRenderer>()) sprite->color = c;
+    };
+    co_await WaitForSecondsRealtime(0.1);
+    for (int i = 0; i < flashes; ++i) {
+        if (i > 0) co_await WaitForSecondsRealtime(0.1);
+        tint(Color{1, 0, 0, 1});
+        co_await WaitForSecondsRealtime(0.1);
+        tint(Color::white());
+    }
+}
+
+void MovementPlayer::BlinkAway() { startRoutine(Blimp(3)); }
+
+Routine MovementPlayer::FireballEnable(Ref<GameObject> fire) {
+    co_await WaitForSeconds(0.3);
+    if (GameObject* f = fire.get()) f->setActive(true);
+}
+
+void MovementPlayer::healthRegen(int Regen) {
+    if (PlayerManeger::TotalHealth < HealthCount + Regen) return; // no partial refill
+    HealthCount += Regen;
+    if (Initialization* i = init.get()) i->healthUpdate(0);
+}
+
+void MovementPlayer::deathSequence() {
+    Log::info("Die");
+    if (Animator* a = anim.get(); a && a->controller) a->setTrigger(DieHash);
+    playSound(4);
+    startRoutine(Gameover());
+    alive = false;
+}
+
+Routine MovementPlayer::Gameover() {
+    co_await WaitForSecondsRealtime(0.01);
+    if (AdsControl* ads = AdsControl::Instance())
+        ads->ShowInterstitialAd3([self = Ref<MovementPlayer>(this)] {
+            if (MovementPlayer* hero = self.get()) hero->gameoverShown();
+        });
+    else
+        gameoverShown();
+}
+
+void MovementPlayer::gameoverShown() {
+    if (Statemachine::selectedState == GameState::InMap) return;
+    if (GameObject* camera = GameObject::Find("Main Camera"))
+        if (auto* music = camera->getComponent<AudioSource>()) music->clip = {};
+    Statemachine::selectedState = GameState::Paused;
+    Time::setTimeScale(0);
+    LevelManeger* level = LevelManeger::instance.get();
+    if (!level) return;
+    // The level controller's panel swap (countdown variant) is not in the game yet: the
+    // game-over panel is shown as is.
+    GameObject* panel = level->GameOverPopUp.get();
+    if (panel) panel->setActive(true);
+    if (Transform* label = childPath(panel, {1, 2, 0}))
+        if (auto* text = label->gameObject()->getComponent<Text>()) text->text = std::to_string(Score);
+    Transform* video = childPath(panel, {1, 1, 0});
+    Transform* paid = childPath(panel, {1, 1, 1});
+    auto setInteractable = [](Transform* t, bool on) {
+        if (t)
+            if (auto* b = t->gameObject()->getComponent<Button>()) b->interactable = on;
+    };
+    const bool checkpoint = bool(level->Checkpoint);
+    setInteractable(video, checkpoint);
+    setInteractable(paid, checkpoint);
+    if (checkpoint) {
+        AdsControl* ads = AdsControl::Instance();
+        setInteractable(video, ads && ads->GetRewardAvailable());
+    }
+    Time::setTimeScale(0);
+}

@@ -1,0 +1,129 @@
+// The hero's contacts: landing on platforms, boxes, springs, hurting zones; and the camera's
+// zoom request while the hero is high.
+
+#include "hero/MovementPlayer.h"
+
+#include "level/CameraMovement.h"
+#include "platform/anim/Animator.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Rigidbody.h"
+
+void MovementPlayer::fixedUpdate() {
+    CameraMovement* camera = CameraMovement::instance.get();
+    if (!camera) return;
+    const float y = gameObject()->transform().position().y;
+    // A change of side first cancels a transition still running; the new one starts next step.
+    if (y > MaxHeightZoom && !camera->Zoom) {
+        if (camera->StartZooming) {
+            camera->StartZooming = false;
+        } else {
+            camera->Zoom = true;
+            camera->StartZooming = true;
+        }
+    } else if (y <= MaxHeightZoom && camera->Zoom) {
+        if (camera->StartZooming) {
+            Log::info("StartZooming false");
+            camera->StartZooming = false;
+        } else {
+            Log::info("StartZooming start");
+            camera->Zoom = false;
+            camera->StartZooming = true;
+        }
+    }
+}
+
+void MovementPlayer::onCollisionEnter(Collision& collision) {
+    GameObject* other = collision.gameObject;
+    if (!other) return;
+    if (other->compareTag("Box")) {
+        Log::info("Box");
+        if (forward) move(2);
+        if (back) move(4);
+    }
+    if (other->compareTag("PlayerHurt")) {
+        // A fire jet goes out for a moment when it burns the hero, then lights again.
+        if (other->name == "Fire") {
+            Log::info(other->name);
+            other->setActive(false);
+            startRoutine(FireballEnable(Ref<GameObject>(other)));
+        }
+        takeDamage(1, other, 0, 0);
+    }
+    if (other->compareTag("platform") && other->name != "TriggeredPlatform") {
+        if (other->name != "SlopNeighbour") {
+            if (jump) {
+                Log::info("jump");
+                land();
+            }
+        } else {
+            land();
+        }
+        if (alive) playAnimState("ideal");
+    }
+    if (other->compareTag("Spring")) {
+        IsSpring = true;
+        playSound(20);
+        startRoutine(SpringJump(Ref<GameObject>(other)));
+    }
+    if (other->compareTag("SpringLight") && SpringLight) {
+        lightBounce(21);
+        SpringLight = false;
+    }
+    if (other->name == "MushroomLight") lightBounce(20);
+    if (other->name == "TriggeredPlatform") {
+        // The door that swaps into the sub-level comes with the sub-level switch.
+        if (Rigidbody* body = rb.get()) body->setVelocity({0.0f, 0.0f});
+    }
+}
+
+void MovementPlayer::onCollisionStay(Collision& collision) {
+    if (collision.gameObject && collision.gameObject->compareTag("platform") && !IsSpring) jump = false;
+}
+
+void MovementPlayer::onCollisionExit(Collision& collision) {
+    if (collision.gameObject && collision.gameObject->compareTag("platform")) {
+        IsSpring = false;
+        jump = true; // walking off a ledge makes the hero airborne
+    }
+}
+
+void MovementPlayer::land() {
+    jump = false;
+    setAnimBool("Jump", false);
+}
+
+void MovementPlayer::lightBounce(int cue) {
+    playSound(cue);
+    playAnimState("ideal");
+    if (Rigidbody* body = rb.get()) body->setVelocity({0.0f, jumpPower + TrampolinLight});
+    setAnimTrigger("Jump");
+    // jump stays clear: the player may still jump during the bounce.
+}
+
+Routine MovementPlayer::SpringJump(Ref<GameObject> spring) {
+    co_await WaitForSecondsRealtime(SpringDelay);
+    if (GameObject* s = spring.get())
+        if (auto* springAnim = s->getComponent<Animator>(); springAnim && springAnim->hasParameter("Jump"))
+            springAnim->setTrigger("Jump");
+    if (Rigidbody* body = rb.get()) body->setVelocity({0.0f, trampolinPower});
+    co_await WaitForSecondsRealtime(1);
+    if (Rigidbody* body = rb.get()) body->setVelocity({0.0f, 0.0f});
+    GameObject* room = BonusLevel.get();
+    if (!room) co_return;
+    // Bonus room layout: child 3 holds the entry point at its child 0.
+    Transform& r = room->transform();
+    if (r.childCount() <= 3 || r.getChild(3)->childCount() == 0) {
+        Log::error("SpringJump: bonus room '" + room->name + "' has no entry point at child 3/0");
+        co_return;
+    }
+    Transform* entry = r.getChild(3)->getChild(0);
+    gameObject()->transform().setPosition(entry->position());
+    room->setActive(true);
+    if (CameraMovement* camera = obj.get()) {
+        Transform& c = camera->gameObject()->transform();
+        glm::vec3 hero = gameObject()->transform().position();
+        c.setPosition({hero.x, hero.y + 1.5f, c.position().z});
+    }
+}
