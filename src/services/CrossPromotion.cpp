@@ -221,19 +221,21 @@ bool CrossPromotion::cellSizeFor(int n, int W, int H, int p, int& width, int& he
     }
 }
 
-float CrossPromotion::scaleFor(int n, float W, float H, float tw, float th) {
+// In double: the table's comparisons sit exactly on their bounds for common sizes (1.2 x 800 is
+// 960, half of 1920), where float rounding would tip them.
+double CrossPromotion::scaleFor(int n, double W, double H, double tw, double th) {
     if (!(tw > 0) || !(th > 0)) return 0;
     const int w = int(W), h = int(H), pw = int(tw), ph = int(th);
-    float m;
     if (n <= 0) return W / tw;
     if (n == 1) return H / th;
+    double m;
     if (n == 2) {
-        m = (W / tw) * 0.5f;
-        if (m * th > H) m = float(h / ph);
+        m = (W / tw) * 0.5;
+        if (m * th > H) m = double(h / ph);
         return m;
     }
-    m = (H / th) * 0.5f;
-    if (m * tw > float(w / (n <= 4 ? 2 : 3))) m = float(w / pw) / 3.0f;
+    m = (H / th) * 0.5;
+    if (m * tw > double(w / (n <= 4 ? 2 : 3))) m = double(w / pw) / 3.0;
     return m;
 }
 
@@ -360,12 +362,11 @@ Routine CrossPromotion::download(bool entry, size_t index, uint64_t generation) 
                                             {0.5f, 0.5f})))
         problem = "the picture could not be decoded";
     if (sprite) {
-        float W = float(Screen::width()), H = float(Screen::height());
         int n = entry ? EntryTotoalApps : ExitTotoalApps;
         glm::vec2 size = sprite->pixelSize();
-        _imagesizemultiply = scaleFor(n, W, H, size.x, size.y);
-        (entry ? entryApps : exitApps)[index].SetAppImage(sprite, _imagesizemultiply * size.x,
-                                                          _imagesizemultiply * size.y);
+        double m = scaleFor(n, Screen::width(), Screen::height(), size.x, size.y);
+        _imagesizemultiply = float(m);
+        (entry ? entryApps : exitApps)[index].SetAppImage(sprite, float(m * size.x), float(m * size.y));
     } else {
         Log::error(cat("cross promotion: ", panelName(entry), " tile ", index, ": ", url.substr(0, 120), ": ",
                        problem, "; the tile stays without a picture"));

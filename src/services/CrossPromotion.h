@@ -81,7 +81,7 @@ public:
     /// Grid cell size for n tiles on a W x H screen with padding p; false when the count leaves it unchanged.
     static bool cellSizeFor(int n, int W, int H, int p, int& width, int& height);
     /// Scale of a tw x th picture among n tiles on a W x H screen.
-    static float scaleFor(int n, float W, float H, float tw, float th);
+    static double scaleFor(int n, double W, double H, double tw, double th);
     /// "enable" reads "True" or "true" (a JSON true reads so too).
     static bool readsEnabled(const JsonValue& value);
 

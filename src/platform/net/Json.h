@@ -31,6 +31,8 @@ public:
     JsonValue operator[](const char* key) const { return (*this)[std::string(key)]; }
     /// An element of an array; missing when this is not an array or the index is past its end.
     JsonValue operator[](size_t index) const;
+    /// As above; a negative index finds nothing. (Also keeps a literal 0 from reading as a key.)
+    JsonValue operator[](int index) const { return (*this)[index < 0 ? size_t(-1) : size_t(index)]; }
     /// Elements of an array or members of an object; 0 otherwise.
     size_t size() const;
     /// The keys of an object, sorted.

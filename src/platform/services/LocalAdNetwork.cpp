@@ -296,6 +296,13 @@ void LocalAdNetwork::closeScreenObject() {
     screen_.reset();
 }
 
+// One full-screen advert at a time, whichever network shows it.
+bool LocalAdNetwork::screenTaken() {
+    bool taken = false;
+    AdNetworks::eachLocal([&](LocalAdNetwork& n) { taken = taken || n.showing_ != nullptr; });
+    return taken;
+}
+
 bool LocalAdNetwork::show(AdHandle handle) {
     auto it = adverts_.find(handle);
     if (it == adverts_.end()) return false;
@@ -303,7 +310,7 @@ bool LocalAdNetwork::show(AdHandle handle) {
     const char* why = nullptr;
     if (a.state != Advert::State::Loaded)
         why = "no advert loaded";
-    else if (showing_)
+    else if (screenTaken())
         why = "another advert is on screen";
     else if (!openScreen(a.format, handle, a.unit))
         why = "no screen to show it on";
@@ -362,7 +369,7 @@ void LocalAdNetwork::showOfferwall(const std::string& placement) {
     const char* why = nullptr;
     if (!isOfferwallAvailable())
         why = "the offerwall is not available";
-    else if (showing_)
+    else if (screenTaken())
         why = "another advert is on screen";
     else if (!openScreen(AdFormat::Offerwall, 0, placement))
         why = "no screen to show it on";

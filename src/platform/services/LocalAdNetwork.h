@@ -115,6 +115,7 @@ private:
     };
 
     void dropLoaded();
+    static bool screenTaken();
     bool openScreen(AdFormat format, AdHandle handle, const std::string& placement);
     void closeScreenObject();
     bool fills(const LocalAdSettings::Format& f);
