@@ -240,3 +240,38 @@ TEST_F(Combat, ABurningFireGoesOutAndLightsAgain) {
 }
 
 } // namespace
+
+namespace {
+
+class Death : public Combat {
+protected:
+    ~Death() override {
+        Time::setTimeScale(1);
+        Statemachine::selectedState = GameState::Playing;
+    }
+};
+
+TEST_F(Death, NoticedOnTheNextFramePausesTheGameForTheGameOverPanel) {
+    hero->HealthCount = 0;
+    frames(1);
+    EXPECT_FALSE(hero->alive);
+    frames(2);
+    EXPECT_TRUE(animator->isInState("die"));
+    EXPECT_EQ(Statemachine::selectedState, GameState::Paused);
+    EXPECT_EQ(Time::timeScale(), 0);
+    hero->jumping();
+    hero->shooting();
+    EXPECT_FALSE(hero->jump);
+    EXPECT_EQ(hero->EnergyCount, 3);
+}
+
+TEST_F(Death, AfterReturningToTheMapNothingIsShownAndTimeRuns) {
+    Statemachine::selectedState = GameState::InMap;
+    hero->HealthCount = -1;
+    frames(3);
+    EXPECT_FALSE(hero->alive);
+    EXPECT_EQ(Statemachine::selectedState, GameState::InMap);
+    EXPECT_EQ(Time::timeScale(), 1);
+}
+
+} // namespace
