@@ -103,10 +103,10 @@ GameObject* TestAdvertScreen::open(const TestAdvertContent& content) {
           std::string("Test advert: ") + kindName(content.kind));
 
     if (content.kind == TestAdvertContent::Kind::Offerwall) {
-        GameObject* offers = element(card, "Offers", {0.5f, 0.5f}, {0, 10}, {900, 400});
+        GameObject* offers = element(card, "Offers", {0.5f, 0.5f}, {0, -30}, {900, 420});
         for (size_t i = 0; i < content.offers.size() && i < 4; ++i) {
             GameObject* row =
-                element(offers, "Offer" + std::to_string(i), {0.5f, 1}, {0, -50 - float(i) * 105}, {900, 90});
+                element(offers, "Offer" + std::to_string(i), {0.5f, 1}, {0, -55 - float(i) * 105}, {900, 90});
             picture(row, "sprites/ui/button.svg", ImageType::Sliced);
             auto* button = row->addComponent<Button>();
             button->disabledSprite = AssetLoaders::get<Sprite>("sprites/ui/button-disabled.svg");
@@ -192,8 +192,12 @@ void TestAdvertScreen::completeOffer(int index) {
         return;
     offerDone_[size_t(index)] = true;
     creditsEarned += content_.offers[size_t(index)].credits;
-    if (GameObject* row = findChild(gameObject(), "Offer" + std::to_string(index)))
+    if (GameObject* row = findChild(gameObject(), "Offer" + std::to_string(index))) {
         if (auto* b = row->getComponent<Button>()) b->interactable = false;
+        if (Text* t = findLabel(row, "Label"))
+            t->text = content_.offers[size_t(index)].title + "   done: +" +
+                      std::to_string(content_.offers[size_t(index)].credits);
+    }
     if (LocalAdNetwork* n = AdNetworks::findLocal(content_.network))
         n->offerCompleted(content_.serial, index);
     refresh();
