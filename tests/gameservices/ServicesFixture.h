@@ -100,8 +100,12 @@ protected:
     void click(const std::string& name) {
         GameObject* g = onScreen(name);
         ASSERT_TRUE(g) << "no " << name << " on the screen";
+        click(g);
+    }
+    void click(GameObject* g) {
+        ASSERT_TRUE(g);
         Button* b = g->getComponent<Button>();
-        ASSERT_TRUE(b) << name << " is not a button";
+        ASSERT_TRUE(b) << g->name << " is not a button";
         b->press(90);
         b->release(90, true);
         frame();

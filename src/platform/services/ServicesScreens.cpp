@@ -203,17 +203,19 @@ GameObject* showSignIn(const std::vector<CloudPlayer>& players, std::function<vo
     for (int i = int(players.size()) - 1; i >= 0 && order.size() < shownPlayers; --i)
         order.push_back(i);
     const float rowH = 104, gap = 22;
-    float height = 250 + float(order.size() + 2) * (rowH + gap) + 30;
+    float height = 252 + float(order.size() + 2) * (rowH + gap);
     Screen s = frame("Sign in", {1040, height});
-    label(s.panel, "Prompt",
-          order.empty() ? "Make a player to keep your scores, achievements and saved games"
-                        : "Choose who is playing: scores, achievements and saved games go with them",
-          30, mutedText, TextAnchor::MiddleCenter, at({0.5f, 1}, {0.5f, 1}, {0, -130}, {900, 60}));
+    Text* prompt =
+        label(s.panel, "Prompt",
+              order.empty() ? "Make a player to keep your scores, achievements and saved games"
+                            : "Who is playing? Scores, achievements and saved games go with them",
+              30, mutedText, TextAnchor::MiddleCenter, at({0.5f, 1}, {0.5f, 1}, {0, -116}, {860, 84}));
+    prompt->wrap = true;
     auto choose = s.closer([chosen](int choice) {
         if (chosen) chosen(choice);
     });
     GameObject* list = node(s.panel, "Players", stretch());
-    float y = -210;
+    float y = -232;
     for (int index : order) {
         Button* b = textButton(list, "Player " + players[size_t(index)].name, players[size_t(index)].name,
                                at({0.5f, 1}, {0.5f, 1}, {0, y}, {760, rowH}));

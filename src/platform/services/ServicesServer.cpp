@@ -246,6 +246,8 @@ bool ServicesServer::start(GameCloud& cloud, int port, std::string& error) {
     s.server.set_tcp_nodelay(true); // keep-alive answers otherwise wait ~27 ms each for Nagle
     s.server.set_payload_max_length(ServicesWire::maxBodyBytes);
     s.server.set_read_timeout(5, 0);
+    // An idle game keeps its connection open; a short keep-alive lets the server stop within a second.
+    s.server.set_keep_alive_timeout(1);
     s.server.set_pre_routing_handler([&s](const httplib::Request& req, httplib::Response& res) {
         if (req.get_header_value(ServicesWire::markerHeader) != ServicesWire::markerValue) {
             refuse(res, ServicesStatus::BadInput, "not a game-services request");
@@ -260,8 +262,12 @@ bool ServicesServer::start(GameCloud& cloud, int port, std::string& error) {
         return httplib::Server::HandlerResponse::Unhandled;
     });
     s.server.set_error_handler([](const httplib::Request&, httplib::Response& res) {
-        if (res.body.empty())
-            refuse(res, ServicesStatus::BadInput, cat("no such request (HTTP ", res.status, ")"));
+        if (!res.body.empty()) return;
+        // Only the body: httplib has already chosen the status of an unknown request.
+        res.set_content(json{{"status", ServicesWire::statusCode(ServicesStatus::BadInput)},
+                             {"error", cat("no such request (HTTP ", res.status, ")")}}
+                            .dump(),
+                        "application/json");
     });
     s.server.set_exception_handler(
         [](const httplib::Request& req, httplib::Response& res, std::exception_ptr ep) {
