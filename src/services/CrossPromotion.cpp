@@ -334,33 +334,40 @@ void CrossPromotion::readPanel(bool entry) {
 }
 
 Routine CrossPromotion::download(bool entry, size_t index, uint64_t generation) {
-    auto result = std::make_shared<std::optional<HttpResponse>>();
+    struct Picture {
+        std::optional<HttpResponse> response;
+        std::shared_ptr<Sprite> sprite;
+        std::string problem;
+    };
+    auto picture = std::make_shared<Picture>();
     std::string url = (entry ? entryApps : exitApps)[index].AppImageLink;
     HttpRequest request;
     request.url = url;
     request.connectTimeoutSeconds = 5;
     request.timeoutSeconds = 15;
     request.maxBytes = maxPictureBytes;
-    uint64_t id = Http::get(request, [result](HttpResponse r) { *result = std::move(r); });
+    // Checked and decoded on the download's worker: a decode costs several milliseconds a picture.
+    auto decode = [picture, url](HttpResponse& r) {
+        uint32_t tw = 0, th = 0;
+        if (!pngSize(r.body, tw, th))
+            picture->problem = "not a PNG picture";
+        else if (tw == 0 || th == 0 || tw > uint32_t(maxPictureSide) || th > uint32_t(maxPictureSide))
+            picture->problem = cat(tw, " x ", th, " px is outside 1..", maxPictureSide, " on a side");
+        else if (!(picture->sprite = Sprite::fromEncoded(r.body.data(), r.body.size(),
+                                                         "cross promotion: " + url, 100, {0.5f, 0.5f})))
+            picture->problem = "the picture could not be decoded";
+        r.body.clear();
+    };
+    uint64_t id = Http::get(
+        request, [picture](HttpResponse r) { picture->response = std::move(r); }, decode);
     requests_.push_back(id);
-    while (!result->has_value())
+    while (!picture->response)
         co_await nextFrame();
     requests_.erase(std::remove(requests_.begin(), requests_.end(), id), requests_.end());
     if (generation != (entry ? entryGeneration_ : exitGeneration_)) co_return;
 
-    HttpResponse& r = **result;
-    std::string problem;
-    std::shared_ptr<Sprite> sprite;
-    uint32_t tw = 0, th = 0;
-    if (!r.ok())
-        problem = r.error;
-    else if (!pngSize(r.body, tw, th))
-        problem = "not a PNG picture";
-    else if (tw == 0 || th == 0 || tw > uint32_t(maxPictureSide) || th > uint32_t(maxPictureSide))
-        problem = cat(tw, " x ", th, " px is outside 1..", maxPictureSide, " on a side");
-    else if (!(sprite = Sprite::fromEncoded(r.body.data(), r.body.size(), "cross promotion: " + url, 100,
-                                            {0.5f, 0.5f})))
-        problem = "the picture could not be decoded";
+    std::shared_ptr<Sprite> sprite = picture->sprite;
+    std::string problem = picture->response->ok() ? picture->problem : picture->response->error;
     if (sprite) {
         int n = entry ? EntryTotoalApps : ExitTotoalApps;
         glm::vec2 size = sprite->pixelSize();

@@ -62,6 +62,30 @@ TEST_F(HttpTest, APictureArrivesWhole) {
     }
 }
 
+TEST_F(HttpTest, PreparingRunsOnTheWorkerBeforeTheAnswer) {
+    ASSERT_GT(server.port(), 0);
+    std::thread::id preparedOn;
+    size_t bytes = 0;
+    HttpRequest r;
+    r.url = server.url("/crosspromo/promo-3.png");
+    std::optional<HttpResponse> answer;
+    Http::get(
+        r, [&](HttpResponse got) { answer = std::move(got); },
+        [&](HttpResponse& got) {
+            preparedOn = std::this_thread::get_id();
+            bytes = got.body.size();
+            got.body = "prepared";
+        });
+    for (int i = 0; i < 500 && !answer; ++i) {
+        MainThreadQueue::drain();
+        if (!answer) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->body, "prepared");
+    EXPECT_GT(bytes, 1000u);
+    EXPECT_NE(preparedOn, std::this_thread::get_id());
+}
+
 TEST_F(HttpTest, FailuresEndCleanly) {
     ASSERT_GT(server.port(), 0);
     struct Case {

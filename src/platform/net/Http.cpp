@@ -28,6 +28,7 @@ struct Job {
     Http::Id id = 0;
     HttpRequest request;
     Http::Done done;
+    Http::Prepare prepare;
     std::atomic<bool> cancelled{false};
 };
 
@@ -40,10 +41,11 @@ public:
     }
     ~Pool() { stop(); }
 
-    Http::Id add(HttpRequest request, Http::Done done, bool refused) {
+    Http::Id add(HttpRequest request, Http::Done done, Http::Prepare prepare, bool refused) {
         auto job = std::make_shared<Job>();
         job->request = std::move(request);
         job->done = std::move(done);
+        job->prepare = std::move(prepare);
         std::lock_guard lock(mutex_);
         job->id = nextId_++;
         jobs_[job->id] = job;
@@ -111,6 +113,7 @@ private:
             }
             if (job->cancelled) continue;
             HttpResponse response = Http::fetch(job->request, &job->cancelled);
+            if (response.ok() && job->prepare && !job->cancelled) job->prepare(response);
             {
                 std::lock_guard lock(mutex_);
                 jobs_.erase(job->id);
@@ -284,9 +287,9 @@ HttpResponse Http::fetch(const HttpRequest& request, const std::atomic<bool>* ab
     return ok;
 }
 
-Http::Id Http::get(HttpRequest request, Done done) {
+Http::Id Http::get(HttpRequest request, Done done, Prepare prepare) {
     bool refused = !isAllowedUrl(request.url);
-    return pool().add(std::move(request), std::move(done), refused);
+    return pool().add(std::move(request), std::move(done), std::move(prepare), refused);
 }
 
 void Http::cancel(Id id) {

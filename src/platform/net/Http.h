@@ -36,10 +36,13 @@ class Http {
 public:
     using Id = uint64_t;
     using Done = std::function<void(HttpResponse)>;
+    /// Work on a body received whole, done on the worker before the answer is posted (decoding a
+    /// picture, say, so the frame does not pay for it). It may turn the response into a failure.
+    using Prepare = std::function<void(HttpResponse&)>;
 
     /// Starts a GET on a worker thread; `done` runs later on the main thread, exactly once unless
     /// cancelled. A refused address also answers through the queue, never inside this call.
-    static Id get(HttpRequest request, Done done);
+    static Id get(HttpRequest request, Done done, Prepare prepare = {});
     /// `done` of that request will not run; a transfer under way is aborted. Unknown ids are ignored.
     static void cancel(Id id);
     /// A blocking GET on the calling thread (worker threads, tools). `abort`, when given, is polled
