@@ -2,6 +2,7 @@
 // network runs the continuation, what happens after a close, reward availability, offerwall credits.
 
 #include "ServicesFixture.h"
+#include "economy/FreeLoader.h"
 #include "platform/ui/Text.h"
 #include "shell/LevelScreen.h"
 
@@ -334,6 +335,67 @@ TEST_F(AdsControlTest, ALinkButtonOpensItsConfiguredAddress) {
     ads->ShowFB();
     EXPECT_TRUE(Log::containsSinceMark("open url market://details?id=com.example.game"));
     EXPECT_TRUE(Log::containsSinceMark("open url https://social.example/canopy"));
+}
+
+} // namespace
+
+namespace {
+
+struct FreeCoinsPanel {
+    GameObject* panel;
+    FreeLoader* loader;
+    Text *invites1, *invites2;
+    GameObject* popup;
+};
+
+FreeCoinsPanel freeCoinsPanel(Engine& engine) {
+    FreeCoinsPanel p;
+    p.panel = engine.createObject("FreeCoins");
+    p.loader = p.panel->addComponent<FreeLoader>();
+    p.popup = engine.createObject("PurchaseResultFreeLoader");
+    p.popup->setActive(false);
+    p.invites1 = engine.createObject("Invites1")->addComponent<Text>();
+    p.invites2 = engine.createObject("Invites2")->addComponent<Text>();
+    p.loader->Invites1 = p.invites1;
+    p.loader->Invites2 = p.invites2;
+    p.loader->PurchaseResultFreeLoader = p.popup;
+    return p;
+}
+
+TEST_F(Offerwall, TheFreeCoinsButtonOpensTheOfferwallAndTheCloseButtonHidesThePanel) {
+    services();
+    FreeCoinsPanel p = freeCoinsPanel(*engine);
+    EXPECT_EQ(FreeLoader::Instance.get(), p.loader);
+    p.loader->handleFreeCoins(3);
+    ASSERT_NE(screen(), nullptr);
+    EXPECT_EQ(screen()->kind, "Offerwall");
+    EXPECT_FALSE(p.popup->activeSelf());
+    tapClose();
+    p.popup->setActive(true);
+    p.loader->handleFreeCoins(4);
+    EXPECT_FALSE(p.panel->activeSelf());
+    EXPECT_FALSE(p.popup->activeSelf());
+}
+
+class NoOfferwall : public AdsControlTest {
+protected:
+    NoOfferwall()
+        : AdsControlTest(
+              network("AdMob", 1, 1) + ", " +
+              network("ironSource", 1, 1,
+                      R"("requiresInit": true, "appKey": "1a2b3c4d", "offerwall": {"available": false})") +
+              ", " + network("Chartboost", 1, 1)) {}
+};
+
+TEST_F(NoOfferwall, TheFreeCoinsButtonSaysTryAgainLater) {
+    services();
+    FreeCoinsPanel p = freeCoinsPanel(*engine);
+    p.loader->handleFreeCoins(3);
+    frames(2);
+    EXPECT_EQ(screen(), nullptr);
+    EXPECT_TRUE(p.popup->activeSelf());
+    EXPECT_EQ(p.invites1->text, "Offerwall Not Available.");
+    EXPECT_EQ(p.invites2->text, "Please Try Again Later.");
 }
 
 } // namespace
