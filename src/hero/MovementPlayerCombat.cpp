@@ -21,6 +21,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 #include "services/AdsControl.h"
+#include "services/IronSourceManager.h"
 
 #include <string>
 
@@ -219,6 +220,9 @@ void MovementPlayer::deathSequence() {
 }
 
 Routine MovementPlayer::Gameover() {
+    // Credits earned in the offerwall since the last look are paid before the panel offers a
+    // paid revive.
+    if (IronSourceManager* offers = IronSourceManager::Instance()) offers->GetOfferwallCredits();
     co_await WaitForSecondsRealtime(0.01);
     if (AdsControl* ads = AdsControl::Instance())
         ads->ShowInterstitialAd3([self = Ref<MovementPlayer>(this)] {
