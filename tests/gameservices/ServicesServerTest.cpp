@@ -163,6 +163,36 @@ TEST_F(SharedCloud, AConflictBetweenTwoPhonesKeepsTheNewerProgress) {
     EXPECT_EQ(read(b, open(b)), "level 9");
 }
 
+TEST_F(SharedCloud, WithTheServerDownTheLastVersionOpensFromTheDevicesCopy) {
+    DeviceGameServices& a = device("phoneA", client());
+    signIn(a, "NewPlayer");
+    a.enableSavedGames();
+    commit(a, open(a), "level 4", 20 * minute);
+    server.stop();
+
+    ServicesStatus status = ServicesStatus::Success;
+    a.openSavedGame("MySaveGame", DataSource::ReadNetworkOnly, ConflictPolicy::LongestPlaytime,
+                    [&](ServicesStatus s, SavedGame) { status = s; });
+    settle();
+    EXPECT_EQ(status, ServicesStatus::NetworkError);
+    Log::mark();
+    SavedGame offline = open(a); // from the cache, else the network
+    EXPECT_EQ(read(a, offline), "level 4");
+    EXPECT_EQ(offline.metadata.playedTimeMs, 20 * minute);
+    EXPECT_TRUE(Log::containsSinceMark("opened from this device's copy (revision 1)"));
+    // Saving needs the server; signing in a new device does too.
+    a.commitSavedGame(offline, {1}, {}, [&](ServicesStatus s, SavedGameMetadata) { status = s; });
+    settle();
+    EXPECT_EQ(status, ServicesStatus::NetworkError);
+    DeviceGameServices& b = device("phoneB", client());
+    bool ok = true;
+    b.authenticate([&](bool r) { ok = r; });
+    settle();
+    EXPECT_FALSE(ok);
+    EXPECT_FALSE(screen());
+    EXPECT_TRUE(a.isSignedIn()); // a device that cannot check its player stays signed in
+}
+
 TEST_F(SharedCloud, TheServerRefusesWhatIsNotAGameRequest) {
     const std::string base = server.url();
     const std::string marker = std::string(ServicesWire::markerHeader) + ": 1";

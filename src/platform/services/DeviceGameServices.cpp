@@ -481,7 +481,7 @@ void DeviceGameServices::setDebugLogging(bool on) {
     core_->debug = on;
 }
 
-void DeviceGameServices::openSavedGame(const std::string& name, DataSource, ConflictPolicy policy,
+void DeviceGameServices::openSavedGame(const std::string& name, DataSource source, ConflictPolicy policy,
                                        OpenDone done) {
     Core& c = *core_;
     auto refuse = [&done](ServicesStatus s) {
@@ -502,16 +502,34 @@ void DeviceGameServices::openSavedGame(const std::string& name, DataSource, Conf
     int64_t playerId = c.player->id;
     uint64_t session = c.session;
     c.debugLine(cat("open saved game \"", name, "\""));
-    c.work([&c, playerId, session, name, policy, done = std::move(done)]() mutable {
+    c.work([&c, playerId, session, name, source, policy, done = std::move(done)]() mutable {
         SavedGameMetadata meta;
         std::vector<uint8_t> data;
         CloudOutcome o = c.cloud->openSave(playerId, name, policy, meta, data);
-        c.toMain([o, session, meta, data = std::move(data), done = std::move(done)](Core& self) mutable {
-            if (!o.ok()) Log::error(cat("game services: open saved game \"", meta.name, "\": ", o.error));
+        // A server's versions are copied to this device, so that an open still works offline.
+        bool remote = c.cloud.get() != c.device.get();
+        bool fromCopy = false;
+        if (remote && o.ok() && meta.revision > 0) c.device->keepCopy(playerId, meta, data);
+        if (remote && o.status == ServicesStatus::NetworkError && source == DataSource::ReadCacheOrNetwork) {
+            SavedGameMetadata copyMeta;
+            std::vector<uint8_t> copy;
+            if (c.device->openSave(playerId, name, policy, copyMeta, copy).ok() && copyMeta.revision > 0) {
+                o = {};
+                meta = std::move(copyMeta);
+                data = std::move(copy);
+                fromCopy = true;
+            }
+        }
+        c.toMain([o, name, session, meta, fromCopy, data = std::move(data),
+                  done = std::move(done)](Core& self) mutable {
+            if (!o.ok()) Log::error(cat("game services: open saved game \"", name, "\": ", o.error));
             if (!o.ok() || self.session != session) {
                 if (done) done(o.ok() ? ServicesStatus::NotSignedIn : o.status, {});
                 return;
             }
+            if (fromCopy)
+                Log::info(cat("game services: ", self.cloud->describe(), " cannot be reached; saved game \"",
+                              name, "\" opened from this device's copy (revision ", meta.revision, ")"));
             SavedGame game;
             game.metadata = meta;
             game.token = self.nextToken++;
@@ -558,6 +576,9 @@ void DeviceGameServices::commitSavedGame(const SavedGame& game, std::vector<uint
         SavedGameMetadata meta;
         CloudOutcome o =
             c.cloud->commitSave(playerId, open.name, open.metadata.revision, data, played, description, meta);
+        // The device's copy follows a commit that became the current version (not one set aside).
+        if (o.ok() && c.cloud.get() != c.device.get() && meta.revision == open.metadata.revision + 1)
+            c.device->keepCopy(playerId, meta, data);
         c.toMain([o, name = open.name, meta, done = std::move(done)](Core& self) {
             if (!o.ok())
                 Log::error(cat("game services: commit saved game \"", name, "\": ", o.error));

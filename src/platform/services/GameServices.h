@@ -27,7 +27,8 @@ enum class ServicesStatus {
 };
 const char* toString(ServicesStatus status);
 
-/// Where an open saved game is read from.
+/// Where an open saved game is read from: ReadCacheOrNetwork falls back to this device's copy of
+/// the last version it opened or committed when the service cannot be reached.
 enum class DataSource { ReadCacheOrNetwork, ReadNetworkOnly };
 /// How an open settles versions committed by several devices from the same base.
 enum class ConflictPolicy { LongestPlaytime, MostRecentlySaved };

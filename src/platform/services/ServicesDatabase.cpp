@@ -406,6 +406,24 @@ void ServicesDatabase::forgetPlayer() {
     if (s.step() != SQLITE_DONE) dbFailure(impl_->file(), "forgetting the signed-in player", s.error());
 }
 
+void ServicesDatabase::keepCopy(int64_t player, const SavedGameMetadata& meta,
+                                const std::vector<uint8_t>& data) {
+    if (!CloudLimits::isSaveName(meta.name) || data.size() > CloudLimits::maxSaveBytes || meta.revision < 1 ||
+        !CloudLimits::isDescription(meta.description))
+        return;
+    std::lock_guard lock(mutex_);
+    if (!impl_->db) return;
+    Statement s(impl_->db,
+                "INSERT INTO saved_games(player, name, revision, data, played_ms, description, modified_ms) "
+                "VALUES(?, ?, ?, ?, ?, ?, ?) ON CONFLICT(player, name) DO UPDATE SET "
+                "revision = excluded.revision, data = excluded.data, played_ms = excluded.played_ms, "
+                "description = excluded.description, modified_ms = excluded.modified_ms");
+    s.bind(1, player).bind(2, meta.name).bind(3, meta.revision).bindBlob(4, data);
+    s.bind(5, std::max<int64_t>(0, meta.playedTimeMs)).bind(6, meta.description);
+    s.bind(7, std::max<int64_t>(0, meta.modifiedUnixMs));
+    if (s.step() != SQLITE_DONE) dbFailure(impl_->file(), "keeping a copy of a saved game", s.error());
+}
+
 // ---- players -----------------------------------------------------------------------------
 
 CloudOutcome ServicesDatabase::listPlayers(std::vector<CloudPlayer>& out) {

@@ -36,6 +36,9 @@ public:
     std::optional<CloudPlayer> rememberedPlayer();
     void rememberPlayer(const CloudPlayer& player);
     void forgetPlayer();
+    /// Keeps a copy of a server's saved-game version on this device, as it is (revision and all),
+    /// for opens while the server cannot be reached. Read back with openSave.
+    void keepCopy(int64_t player, const SavedGameMetadata& meta, const std::vector<uint8_t>& data);
 
     std::string describe() const override;
     CloudOutcome listPlayers(std::vector<CloudPlayer>& out) override;
