@@ -8,7 +8,10 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/reflect/Reflect.h"
 #include "platform/ui/Text.h"
+#include "hero/Initialization.h"
+#include "platform/ui/Button.h"
 #include "shell/SoundManeger.h"
+#include "shell/StartUp.h"
 
 #include <string>
 
@@ -17,10 +20,26 @@ REFLECT_COMPONENT(LevelScreen) {
     t.field("CoinText", &LevelScreen::CoinText);
     t.field("Obj", &LevelScreen::Obj);
     t.field("StoryBoard", &LevelScreen::StoryBoard);
+    t.field("Worlds", &LevelScreen::Worlds);
+    t.field("CurrentWorld", &LevelScreen::CurrentWorld);
+    t.field("NextWorldBtn", &LevelScreen::NextWorldBtn);
+    t.field("PreWorldBtn", &LevelScreen::PreWorldBtn);
     t.staticField("instance", &LevelScreen::instance);
+    t.field("Shop", &LevelScreen::Shop);
     t.field("Settings", &LevelScreen::Settings);
+    t.field("LevelUpPop", &LevelScreen::LevelUpPop);
+    t.field("PurchaseResultFreeLoader", &LevelScreen::PurchaseResultFreeLoader);
+    t.field("RewardBtnDisable", &LevelScreen::RewardBtnDisable);
+    t.field("RewardAdBtn", &LevelScreen::RewardAdBtn);
+    t.field("RemainingTimeTxt", &LevelScreen::RemainingTimeTxt);
+    t.handler("changeWorld", &LevelScreen::changeWorld);
+    t.handler("LaunchLevel", &LevelScreen::LaunchLevel);
     t.handler("launch", &LevelScreen::launch);
+    t.handler("TrigerShop", &LevelScreen::TrigerShop);
+    t.handler("TrigerPowerupSettings", &LevelScreen::TrigerPowerupSettings);
     t.handler("TrigerSettings", &LevelScreen::TrigerSettings);
+    t.handler("ShowFreeLoader", &LevelScreen::ShowFreeLoader);
+    t.handler("PurchasePopupFreeLoader", &LevelScreen::PurchasePopupFreeLoader);
 }
 
 namespace {
@@ -34,6 +53,8 @@ void setHeroKinematic(CameraMovement* camera, bool on) {
 } // namespace
 
 void LevelScreen::start() {
+    started_ = true;
+    chooseWorld();
     instance = this;
     if (GameObject* camera = GameObject::Find("Main Camera")) Obj = camera->getComponent<CameraMovement>();
     Statemachine::State(GameState::InMap);
@@ -44,6 +65,85 @@ void LevelScreen::start() {
     if (CameraMovement* camera = Obj.get())
         if (GameObject* bg = camera->BG.get()) bg->setActive(false);
     if (SoundManeger* sound = SoundManeger::find()) sound->PlayMusic(0);
+}
+
+void LevelScreen::onEnable() {
+    // The first enable comes before start, which does the same set-up with more.
+    if (!started_) return;
+    chooseWorld();
+    showCoins(std::to_string(PlayerManeger::TotalCoins));
+    for (auto& o : objects)
+        if (GameObject* g = o.get()) g->setActive(false);
+    if (GameObject* camera = GameObject::Find("Main Camera"))
+        if (auto* init = camera->getComponent<Initialization>()) init->LoadLevels();
+}
+
+void LevelScreen::update() {
+    StartUp::drawRewardButton(RewardBtnDisable.get(), RewardAdBtn.get(), RemainingTimeTxt.get());
+}
+
+void LevelScreen::showWorld(int page, bool on) {
+    if (page >= 0 && page < int(Worlds.size()))
+        if (GameObject* w = Worlds[size_t(page)].get()) w->setActive(on);
+}
+
+void LevelScreen::goToWorld(int page) {
+    showWorld(CurrentWorld, false);
+    CurrentWorld = page;
+    showWorld(CurrentWorld, true);
+    if (GameObject* b = PreWorldBtn.get()) b->setActive(page > 0);
+    if (GameObject* b = NextWorldBtn.get()) b->setActive(page < int(Worlds.size()) - 1);
+}
+
+void LevelScreen::chooseWorld() {
+    int unlocked = PlayerManeger::LevelUnlocked;
+    if (unlocked < 10) goToWorld(0);
+    else if (unlocked < 20) goToWorld(1);
+    else if (unlocked < 40) goToWorld(2);
+    // Further on the player keeps the page they were on.
+}
+
+void LevelScreen::changeWorld(int direction) {
+    int pages = int(Worlds.size());
+    if (direction == 2 && CurrentWorld + 1 < pages) {
+        showWorld(CurrentWorld, false);
+        ++CurrentWorld;
+        showWorld(CurrentWorld, true);
+        if (GameObject* b = PreWorldBtn.get()) b->setActive(true);
+        if (CurrentWorld + 1 == pages)
+            if (GameObject* b = NextWorldBtn.get()) b->setActive(false);
+    } else if (direction == 1 && CurrentWorld > 0) {
+        showWorld(CurrentWorld, false);
+        --CurrentWorld;
+        showWorld(CurrentWorld, true);
+        if (GameObject* b = NextWorldBtn.get()) b->setActive(true);
+        if (CurrentWorld == 0)
+            if (GameObject* b = PreWorldBtn.get()) b->setActive(false);
+    }
+}
+
+void LevelScreen::LaunchLevel(int a) {
+    LevelManeger* level = LevelManeger::instance.get();
+    if (a == 0 && StoryBoard.get()) {
+        StoryBoard.get()->setActive(true);
+        if (SoundManeger* sound = SoundManeger::find()) sound->PlayMusic(7);
+        if (GameObject* coins = CoinText.get())
+            if (Transform* display = coins->transform().parent()) display->gameObject()->setActive(false);
+        return;
+    }
+    if (level && a + 1 == level->FinalLevel) {
+        if (GameObject* panel = level->GameCompletePopUp.get()) {
+            panel->setActive(true);
+            if (Text* label = panel->getComponentInChildren<Text>(true)) label->text = " More Levels Coming Soon";
+            for (Button* b : panel->getComponentsInChildren<Button>(true))
+                if (Text* label = b->gameObject()->getComponentInChildren<Text>(true)) {
+                    label->text = "Check For Update";
+                    break;
+                }
+        }
+        return;
+    }
+    launch(a);
 }
 
 void LevelScreen::launch(int a) {
@@ -71,6 +171,67 @@ void LevelScreen::launch(int a) {
     if (camera)
         if (GameObject* bg = camera->BG.get()) bg->setActive(true);
     gameObject()->setActive(false);
+}
+
+void LevelScreen::TrigerShop() {
+    GameObject* shop = Shop.get();
+    if (!shop) return;
+    if (shop->activeSelf()) {
+        shop->setActive(false);
+        return;
+    }
+    if (Transform* parent = shop->transform().parent())
+        if (Transform* label = parent->find("CoinText"))
+            if (Text* text = label->gameObject()->getComponentInChildren<Text>(true))
+                text->text = std::to_string(PlayerManeger::TotalCoins);
+    shop->setActive(true);
+}
+
+namespace {
+
+void showChild(Transform* parent, int index, bool on) {
+    if (!parent) return;
+    if (index < 0) index += parent->childCount();
+    if (index >= 0 && index < parent->childCount()) parent->getChild(index)->gameObject()->setActive(on);
+}
+
+Transform* child(Transform* parent, int index) {
+    return parent && index < parent->childCount() ? parent->getChild(index) : nullptr;
+}
+
+} // namespace
+
+void LevelScreen::TrigerPowerupSettings() {
+    GameObject* screen = LevelUpPop.get();
+    if (!screen) return;
+    Transform& t = screen->transform();
+    Transform* rows = child(&t, 5);
+    Transform* selector = child(&t, 6);
+    bool open = screen->activeSelf();
+    if (!open) screen->setActive(true);
+    // Map mode shows rows 1, 2 and the last row and the second selector; level mode the reverse.
+    showChild(rows, 0, open);
+    showChild(rows, 1, !open);
+    showChild(rows, 2, !open);
+    showChild(rows, -1, !open);
+    showChild(selector, 0, open);
+    showChild(selector, 1, !open);
+    if (open) {
+        showChild(selector, 2, false);
+        screen->setActive(false);
+    } else {
+        showChild(&t, t.childCount() - 4, true);
+    }
+}
+
+void LevelScreen::ShowFreeLoader() {
+    if (!StartUp::CanRewardNow()) return;
+    if (LevelManeger* level = LevelManeger::instance.get())
+        if (GameObject* panel = level->FreeCoin.get()) panel->setActive(true);
+}
+
+void LevelScreen::PurchasePopupFreeLoader() {
+    if (GameObject* panel = PurchaseResultFreeLoader.get()) panel->setActive(false);
 }
 
 void LevelScreen::TrigerSettings() {

@@ -1,0 +1,202 @@
+// The level map in the shipped game scene: world pages chosen from the unlocked level, page
+// buttons, the intro strip before level 1, the end-of-game notice and the free-coin countdown.
+
+#include "../hero/HeroFixture.h"
+#include "level/LevelManeger.h"
+#include "level/Statemachine.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/core/Modules.h"
+#include "platform/core/Scene.h"
+#include "platform/store/SettingsStore.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Text.h"
+#include "shell/LevelScreen.h"
+#include "shell/StartUp.h"
+#include "shell/StoryBoard.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+
+namespace {
+
+class LevelMap : public ::testing::Test {
+protected:
+    LevelMap() {
+        Log::setEcho(false);
+        Prefs::use(nullptr);
+        Prefs::DeleteAll();
+        resetPlayerManeger();
+        RewardClock::now = [this] { return clock; };
+        engine = std::make_unique<Engine>(CANOPY_ASSET_DIR);
+        AppConfig config;
+        config.headless = true;
+        config.assetDir = CANOPY_ASSET_DIR;
+        installModules(*engine, config);
+        std::ifstream project(std::string(CANOPY_ASSET_DIR) + "/project.json");
+        engine->scenes().setBuildList(nlohmann::json::parse(project)["scenes"].get<std::vector<std::string>>());
+        EXPECT_TRUE(engine->scenes().loadSceneNow(2));
+        frames(3);
+        map = LevelScreen::instance.get();
+    }
+    ~LevelMap() override {
+        engine.reset();
+        RewardClock::now = nullptr;
+        resetPlayerManeger();
+        Prefs::DeleteAll();
+        Log::setEcho(true);
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i)
+            engine->runFrame(1.0f / 60);
+    }
+    GameObject* made(const std::string& name, GameObject* parent) {
+        GameObject* g = engine->createObject(name);
+        g->transform().setParent(&parent->transform(), false);
+        return g;
+    }
+    /// Three world pages with page buttons, as scene data would give them.
+    void pages() {
+        map->Worlds.clear();
+        for (int i = 0; i < 3; ++i) {
+            GameObject* page = made("Page" + std::to_string(i), map->gameObject());
+            page->setActive(i == 0);
+            map->Worlds.push_back(page);
+        }
+        map->NextWorldBtn = made("Next", map->gameObject());
+        map->PreWorldBtn = made("Previous", map->gameObject());
+        map->CurrentWorld = 0;
+    }
+    void reopen() {
+        map->gameObject()->setActive(false);
+        map->gameObject()->setActive(true);
+    }
+    std::vector<bool> shownPages() const {
+        std::vector<bool> out;
+        for (auto& w : map->Worlds)
+            out.push_back(w.get()->activeSelf());
+        return out;
+    }
+
+    int64_t clock = 637'134'336'000'000'000;
+    std::unique_ptr<Engine> engine;
+    LevelScreen* map = nullptr;
+};
+
+TEST_F(LevelMap, OpensOnTheWorldOfTheHighestUnlockedLevel) {
+    ASSERT_NE(map, nullptr);
+    pages();
+    struct Case {
+        int unlocked, page;
+        bool previous, next;
+    };
+    for (Case c : {Case{0, 0, false, true}, Case{14, 1, true, true}, Case{25, 2, true, false}, Case{9, 0, false, true}}) {
+        PlayerManeger::LevelUnlocked = c.unlocked;
+        reopen();
+        EXPECT_EQ(map->CurrentWorld, c.page) << c.unlocked;
+        std::vector<bool> want(3, false);
+        want[size_t(c.page)] = true;
+        EXPECT_EQ(shownPages(), want) << c.unlocked;
+        EXPECT_EQ(map->PreWorldBtn.get()->activeSelf(), c.previous) << c.unlocked;
+        EXPECT_EQ(map->NextWorldBtn.get()->activeSelf(), c.next) << c.unlocked;
+    }
+    // From 40 on the page the player was on stays.
+    map->changeWorld(2);
+    PlayerManeger::LevelUnlocked = 45;
+    reopen();
+    EXPECT_EQ(map->CurrentWorld, 1);
+}
+
+TEST_F(LevelMap, PageButtonsStopAtBothEnds) {
+    pages();
+    map->changeWorld(2);
+    map->changeWorld(2);
+    EXPECT_EQ(shownPages(), (std::vector<bool>{false, false, true}));
+    EXPECT_FALSE(map->NextWorldBtn.get()->activeSelf());
+    map->changeWorld(2);
+    EXPECT_EQ(map->CurrentWorld, 2);
+    map->changeWorld(7);
+    EXPECT_EQ(map->CurrentWorld, 2);
+    map->changeWorld(1);
+    map->changeWorld(1);
+    EXPECT_EQ(shownPages(), (std::vector<bool>{true, false, false}));
+    EXPECT_FALSE(map->PreWorldBtn.get()->activeSelf());
+    EXPECT_TRUE(map->NextWorldBtn.get()->activeSelf());
+}
+
+TEST_F(LevelMap, LevelOneRunsTheIntroStripFirst) {
+    GameObject* strip = made("Story", map->gameObject());
+    strip->setActive(false);
+    auto* story = strip->addComponent<StoryBoard>();
+    for (int i = 0; i < 8; ++i)
+        story->BoardSlots.push_back(made("Panel" + std::to_string(i), strip));
+    map->StoryBoard = strip;
+    map->LaunchLevel(0);
+    EXPECT_TRUE(strip->activeSelf());
+    EXPECT_EQ(Statemachine::State(), GameState::InMap) << "no level yet";
+    EXPECT_FALSE(map->CoinText.get()->transform().parent()->gameObject()->activeSelf());
+    auto shown = [&] {
+        std::vector<int> out;
+        for (int i = 0; i < 8; ++i)
+            if (story->BoardSlots[size_t(i)].get()->activeSelf()) out.push_back(i);
+        return out;
+    };
+    EXPECT_EQ(shown(), (std::vector<int>{0}));
+    for (int i = 0; i < 3; ++i)
+        story->Next();
+    EXPECT_EQ(shown(), (std::vector<int>{0, 1, 2, 3}));
+    story->Next();
+    EXPECT_EQ(shown(), (std::vector<int>{4})) << "the second page replaces the first";
+    for (int i = 0; i < 3; ++i)
+        story->Next();
+    EXPECT_EQ(story->Index, 7);
+    EXPECT_EQ(Statemachine::State(), GameState::InMap);
+    story->Next();
+    EXPECT_EQ(Statemachine::State(), GameState::Playing);
+    EXPECT_EQ(LevelManeger::CurrentLevel, 0);
+    EXPECT_FALSE(strip->activeSelf());
+    EXPECT_FALSE(map->gameObject()->activeSelf());
+
+    // The strip starts over when shown again, and skip starts the level at once.
+    LevelManeger::instance.get()->Map();
+    frames(2);
+    map->LaunchLevel(0);
+    EXPECT_EQ(shown(), (std::vector<int>{0}));
+    story->Skip();
+    EXPECT_EQ(Statemachine::State(), GameState::Playing);
+}
+
+TEST_F(LevelMap, TheButtonAfterTheLastLevelShowsTheEndOfGameNotice) {
+    LevelManeger* level = LevelManeger::instance.get();
+    ASSERT_NE(level, nullptr);
+    ASSERT_GT(level->FinalLevel, 1);
+    map->LaunchLevel(level->FinalLevel - 1);
+    GameObject* panel = level->GameCompletePopUp.get();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->activeSelf());
+    EXPECT_EQ(panel->getComponentInChildren<Text>(true)->text, " More Levels Coming Soon");
+    EXPECT_EQ(Statemachine::State(), GameState::InMap);
+    EXPECT_TRUE(map->gameObject()->activeSelf());
+}
+
+TEST_F(LevelMap, FreeCoinButtonCountsDown) {
+    GameObject* button = made("FreeCoins", map->gameObject());
+    map->RewardAdBtn = button->addComponent<Button>();
+    map->RewardBtnDisable = made("Waiting", button);
+    GameObject* label = made("Countdown", button);
+    map->RemainingTimeTxt = label->addComponent<Text>();
+    StartUp::StoreNextRewardTime(clock + 125 * RewardClock::ticksPerSecond);
+    frames(1);
+    EXPECT_EQ(map->RemainingTimeTxt.get()->text, "2 : 5");
+    EXPECT_FALSE(map->RewardAdBtn.get()->interactable);
+    EXPECT_TRUE(map->RewardBtnDisable.get()->activeSelf());
+    clock += 126 * RewardClock::ticksPerSecond;
+    frames(1);
+    EXPECT_TRUE(map->RewardAdBtn.get()->interactable);
+    EXPECT_FALSE(label->activeSelf());
+}
+
+} // namespace
