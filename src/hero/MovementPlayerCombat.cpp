@@ -29,6 +29,7 @@ namespace {
 
 constexpr int heroLayer = 9;
 constexpr int enemyLayer = 10;
+const Color hurtTint = Color::fromHex(0xe53935); // the danger red of the palette
 
 // Entry `kind` of a per-kind table; kinds past the end (a stored kind 2) take the last entry.
 template <class T>
@@ -192,7 +193,7 @@ Routine MovementPlayer::Blimp(int flashes) {
     co_await WaitForSecondsRealtime(0.1);
     for (int i = 0; i < flashes; ++i) {
         if (i > 0) co_await WaitForSecondsRealtime(0.1);
-        tint(Color{1, 0, 0, 1});
+        tint(hurtTint);
         co_await WaitForSecondsRealtime(0.1);
         tint(Color::white());
     }

@@ -134,7 +134,8 @@ TEST_F(Combat, AHitLowersHealthOpensTheHurtWindowAndFlashes) {
     EXPECT_TRUE(Physics::getIgnoreLayerCollision(9, 10));
     EXPECT_TRUE(animator->isTriggerSet("Hurt") || animator->isInState("hurt"));
     seconds(0.15f);
-    EXPECT_EQ(sprite->color.g, 0); // red
+    EXPECT_FLOAT_EQ(sprite->color.r, 0xe5 / 255.0f); // the hurt red
+    EXPECT_LT(sprite->color.g, 0.3f);
     seconds(1.0f);
     EXPECT_EQ(sprite->color.g, 1); // the flash is over
     EXPECT_TRUE(Physics::getIgnoreLayerCollision(9, 10));
