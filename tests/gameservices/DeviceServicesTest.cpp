@@ -141,6 +141,22 @@ TEST_F(DeviceServices, LeaderboardScreenShowsThePlayersBestAndRank) {
     settle();
     EXPECT_TRUE(closed);
     EXPECT_FALSE(screen());
+
+    // A screen put over another closes it: the sign-in dialog over the leaderboards.
+    closed = false;
+    d.showLeaderboards([&](bool ok) { closed = ok; });
+    settle();
+    d.signOut();
+    d.authenticate({});
+    settle();
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(onScreen("NewPlayer"));
+    EXPECT_FALSE(onScreen("Top score"));
+    click("Player " + me.name);
+    settle();
+    d.showAchievements([&](bool ok) { second = ok; });
+    settle();
+    EXPECT_TRUE(onScreen("Count")); // the leaderboards no longer hold the screen
 }
 
 TEST_F(DeviceServices, AchievementScreenShowsLockedAndUnlocked) {

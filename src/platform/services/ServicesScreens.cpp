@@ -17,6 +17,7 @@
 #include <chrono>
 #include <ctime>
 #include <memory>
+#include <utility>
 
 namespace ServicesScreens {
 
@@ -119,7 +120,15 @@ struct Screen {
     }
 };
 
+// How the screen shown now closes as if its player closed it; a new screen runs it first, so
+// that whoever waits on the old one hears that it went.
+std::function<void()>& dismissShown() {
+    static std::function<void()> dismiss;
+    return dismiss;
+}
+
 Screen frame(const std::string& title, glm::vec2 panelSize) {
+    if (auto dismiss = std::exchange(dismissShown(), nullptr)) dismiss();
     closeAll();
     Screen s;
     Engine& engine = Engine::current();
@@ -168,6 +177,7 @@ bool available() {
 }
 
 void closeAll() {
+    dismissShown() = nullptr;
     if (!Engine::exists()) return;
     while (GameObject* old = Engine::current().find(rootName)) {
         old->setActive(false);
@@ -230,6 +240,7 @@ GameObject* showSignIn(const std::vector<CloudPlayer>& players, std::function<vo
     textButton(s.panel, "Cancel", "Not now", at({0.5f, 1}, {0.5f, 1}, {0, y}, {520, rowH - 8}), true)
         ->addClickListener([choose]() mutable { choose(canceled); });
     closeButton(s)->addClickListener([choose]() mutable { choose(canceled); });
+    dismissShown() = [choose]() mutable { choose(canceled); };
     return s.root;
 }
 
@@ -243,6 +254,7 @@ GameObject* showLeaderboards(const std::string& player, const std::vector<BoardR
         if (closed) closed();
     });
     closeButton(s)->addClickListener([close]() mutable { close(); });
+    dismissShown() = [close]() mutable { close(); };
     GameObject* list = node(s.panel, "Boards", stretch());
     float y = -160;
     for (const BoardRow& r : rows) {
@@ -286,6 +298,7 @@ GameObject* showAchievements(const std::string& player, const std::vector<Achiev
         if (closed) closed();
     });
     closeButton(s)->addClickListener([close]() mutable { close(); });
+    dismissShown() = [close]() mutable { close(); };
     GameObject* list = node(s.panel, "List", stretch());
     for (size_t i = 0; i < rows.size(); ++i) {
         const AchievementRow& r = rows[i];
@@ -319,6 +332,7 @@ GameObject* showSavedGames(const std::string& title, const std::string& player,
         if (acted) acted(a, index);
     });
     closeButton(s)->addClickListener([act]() mutable { act(SaveAction::Close, -1); });
+    dismissShown() = [act]() mutable { act(SaveAction::Close, -1); };
     GameObject* list = node(s.panel, "Saves", stretch());
     float y = -160;
     for (size_t i = 0; i < saves.size(); ++i) {

@@ -4,7 +4,8 @@
 // the saved-game selection. Each is one canvas object named "GameServicesScreen" above every
 // other canvas, kept across scene loads; its shade takes every touch, so the game below waits.
 // A screen closes itself (at the end of the frame) before its callback runs; the callback runs
-// once. Main thread only.
+// once. A new screen closes the one shown before, which answers as if its player closed it
+// (sign-in: canceled). Main thread only.
 
 #include "platform/services/GameCloud.h"
 
@@ -50,7 +51,7 @@ GameObject* showSavedGames(const std::string& title, const std::string& player,
                            const std::vector<SavedGameMetadata>& saves, bool allowCreate, bool allowDelete,
                            std::function<void(SaveAction, int)> acted);
 
-/// Closes any services screen at once (without running its callback).
+/// Closes any services screen at once without running its callback (its owner is going away).
 void closeAll();
 
 /// 1234567 -> "1,234,567".
