@@ -12,6 +12,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "services/AppDetails.h"
+#include "shell/MenuManeger.h"
 #include "shell/Splash.h"
 #include "shell/StartUp.h"
 
@@ -189,6 +190,25 @@ TEST_F(StartMenu, RewardButtonCountsDownToTheStoredTime) {
 TEST_F(StartMenu, RewardButtonHidesWhileFreeCoinsAreOff) {
     menu();
     EXPECT_FALSE(startUp->RewardAdBtn.get()->gameObject()->activeSelf());
+}
+
+TEST_F(StartMenu, PlainMenuBackShowsTheQuitPanelThenQuits) {
+    menu();
+    GameObject* holder = engine->createObject("PlainMenu");
+    auto* plain = holder->addComponent<MenuManeger>();
+    GameObject* quit = engine->createObject("PlainQuit");
+    quit->setActive(false);
+    plain->QuitPopUp = quit;
+    startUp->gameObject()->setActive(false); // only the plain menu answers the key
+    frames(1);
+    back();
+    EXPECT_TRUE(quit->activeSelf());
+    EXPECT_FALSE(engine->quitRequested());
+    plain->exit(2);
+    EXPECT_FALSE(quit->activeSelf());
+    back();
+    back();
+    EXPECT_TRUE(engine->quitRequested());
 }
 
 TEST(RewardTimer, PackedFormMarksALocalTimeOverUniversalTicks) {
