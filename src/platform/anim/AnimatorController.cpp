@@ -33,22 +33,22 @@ bool readParameters(const Reader& r, const json& j, AnimatorController& c) {
         r.error("/parameters", "expected an object of name: type");
         return false;
     }
-    for (auto& [name, spec] : ps.items()) {
+    for (auto& [name, def] : ps.items()) {
         std::string at = "/parameters/" + name;
         AnimParam p;
         p.name = name;
         p.hash = Animator::stringToHash(name);
-        std::string type = spec.is_string() ? spec.get<std::string>() : spec.is_object() ? spec.value("type", "") : "";
+        std::string type = def.is_string() ? def.get<std::string>() : def.is_object() ? def.value("type", "") : "";
         if (type == "float") p.type = AnimParamType::Float;
         else if (type == "int") p.type = AnimParamType::Int;
         else if (type == "bool") p.type = AnimParamType::Bool;
         else if (type == "trigger") p.type = AnimParamType::Trigger;
         else {
-            r.error(at, cat("expected \"float\", \"int\", \"bool\" or \"trigger\" (or {\"type\", \"default\"}), got ", spec.dump()));
+            r.error(at, cat("expected \"float\", \"int\", \"bool\" or \"trigger\" (or {\"type\", \"default\"}), got ", def.dump()));
             continue;
         }
-        if (spec.is_object() && spec.contains("default")) {
-            const json& d = spec["default"];
+        if (def.is_object() && def.contains("default")) {
+            const json& d = def["default"];
             bool ok = (p.type == AnimParamType::Float && d.is_number()) || (p.type == AnimParamType::Int && d.is_number_integer()) ||
                       (p.type == AnimParamType::Bool && d.is_boolean());
             if (!ok) r.error(at + "/default", cat("does not fit a ", type, ": ", d.dump()));

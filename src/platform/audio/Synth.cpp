@@ -490,24 +490,24 @@ std::shared_ptr<AudioClip> renderMusic(const Reader& r, const json& j) {
         r.error("/instruments", "expected an object of instruments");
         return nullptr;
     }
-    for (auto& [name, spec] : j["instruments"].items()) {
+    for (auto& [name, def] : j["instruments"].items()) {
         std::string at = "/instruments/" + name;
         Instrument ins;
-        if (!spec.is_object()) {
+        if (!def.is_object()) {
             r.error(at, "an instrument is an object");
             continue;
         }
-        if (spec.contains("layers") && spec["layers"].is_array()) {
-            for (size_t i = 0; i < spec["layers"].size(); ++i) {
+        if (def.contains("layers") && def["layers"].is_array()) {
+            for (size_t i = 0; i < def["layers"].size(); ++i) {
                 Layer l;
-                if (readLayer(r, spec["layers"][i], cat(at, "/layers/", i), l)) ins.layers.push_back(std::move(l));
+                if (readLayer(r, def["layers"][i], cat(at, "/layers/", i), l)) ins.layers.push_back(std::move(l));
             }
         } else {
             Layer l;
-            if (readLayer(r, spec, at, l)) ins.layers.push_back(std::move(l));
+            if (readLayer(r, def, at, l)) ins.layers.push_back(std::move(l));
         }
-        ins.volume = r.number(spec, "volume", 1, 0, 4, at);
-        ins.pan = r.number(spec, "pan", 0, -1, 1, at);
+        ins.volume = r.number(def, "volume", 1, 0, 4, at);
+        ins.pan = r.number(def, "pan", 0, -1, 1, at);
         if (!ins.layers.empty()) instruments[name] = std::move(ins);
     }
 
@@ -524,16 +524,16 @@ std::shared_ptr<AudioClip> renderMusic(const Reader& r, const json& j) {
         r.error("/patterns", "expected an object of patterns");
         return nullptr;
     }
-    for (auto& [name, spec] : j["patterns"].items()) {
+    for (auto& [name, def] : j["patterns"].items()) {
         std::string at = "/patterns/" + name;
-        if (!spec.is_array()) {
+        if (!def.is_array()) {
             r.error(at, "a pattern is a list of {\"instrument\", \"notes\"}");
             continue;
         }
         Pattern p;
-        for (size_t i = 0; i < spec.size(); ++i) {
+        for (size_t i = 0; i < def.size(); ++i) {
             std::string tat = cat(at, "/", i);
-            const json& t = spec[i];
+            const json& t = def[i];
             std::string insName = t.is_object() ? t.value("instrument", "") : "";
             auto ins = instruments.find(insName);
             if (ins == instruments.end()) {
