@@ -1,5 +1,16 @@
 #include "level/CameraMovement.h"
 
+#include "level/Statemachine.h"
+#include "platform/core/Log.h"
+#include "platform/core/Random.h"
+#include "platform/core/Time.h"
+#include "platform/core/Transform.h"
+#include "platform/render/Camera.h"
+
+#include <algorithm>
+#include <cmath>
+#include <glm/geometric.hpp>
+
 REFLECT_COMPONENT(CameraMovement) {
     t.field("velocity", &CameraMovement::velocity);
     t.field("player", &CameraMovement::player);
@@ -31,13 +42,122 @@ REFLECT_COMPONENT(CameraMovement) {
     t.handler("ChangeBG", &CameraMovement::ChangeBG);
 }
 
-void CameraMovement::awake() {
-    instance = this;
+namespace {
+
+// A uniform point in the unit disc, for the shake's jitter.
+glm::vec2 insideUnitCircle() {
+    for (;;) {
+        glm::vec2 p{Random::range(-1.0f, 1.0f), Random::range(-1.0f, 1.0f)};
+        if (glm::dot(p, p) <= 1.0f) return p;
+    }
 }
 
-// The follow, zoom, shake and background swap are the camera's own behaviour; until it moves,
-// the level controller places the camera itself where it needs to.
-void CameraMovement::cam() {}
-void CameraMovement::cameraShake(float, float) {}
-void CameraMovement::zoom() {}
+} // namespace
+
+float smoothDamp(float current, float target, float& velocity, float smoothTime, float dt) {
+    if (dt <= 0) return current;
+    smoothTime = std::max(0.0001f, smoothTime);
+    const float omega = 2.0f / smoothTime;
+    const float x = omega * dt;
+    const float decay = 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x);
+    const float change = current - target;
+    const float temp = (velocity + omega * change) * dt;
+    velocity = (velocity - omega * temp) * decay;
+    float output = target + (change + temp) * decay;
+    // Never overshoot: a spring that passes its target stops on it.
+    if ((target - current > 0.0f) == (output > target)) {
+        output = target;
+        velocity = 0;
+    }
+    return output;
+}
+
+void CameraMovement::awake() {
+    instance = this;
+    offset = transform()->position();
+}
+
+void CameraMovement::cam() {
+    camFreeze = false;
+    GameObject* hero = player.get();
+    if (!hero) return;
+    pos = {hero->transform().position().x, 0.0f, -9.0f};
+    transform()->setPosition(pos);
+}
+
+void CameraMovement::cameraShake(float power, float duration) {
+    shaketimer = duration;
+    shakeamount = power;
+}
+
+void CameraMovement::zoom() {
+    if (Camera* camera = gameObject()->getComponent<Camera>()) camera->orthographicSize = normalSize - 0.01f;
+    CamHeight = 1.3f;
+    Zoom = false;
+    StartZooming = true;
+}
+
+void CameraMovement::followBackground() {
+    if (InSub) return;
+    GameObject* bg = BG.get();
+    if (!bg) return;
+    const glm::vec3 camera = transform()->position();
+    const float drop = NormalBgNumber == 2 ? -0.35f : 0.42f; // the second world's art sits lower
+    bg->transform().setPosition({camera.x, camera.y + drop, bg->transform().position().z});
+}
+
+void CameraMovement::lateUpdate() {
+    const float dt = Time::deltaTime();
+
+    if (shaketimer > 0) {
+        const glm::vec2 d = insideUnitCircle() * shakeamount;
+        const glm::vec3 p = transform()->position();
+        transform()->setPosition({p.x + d.x, p.y + d.y, p.z + d.y});
+        shaketimer -= dt;
+        followBackground();
+    }
+
+    GameObject* hero = player.get();
+    if (hero && Statemachine::State() == GameState::Playing) {
+        const glm::vec3 target = hero->transform().position();
+        glm::vec3 p = transform()->position();
+        float y = smoothDamp(p.y, target.y + CamHeight, velocity.y, SmoothTimeY * dt, dt);
+        if (!camFreeze) {
+            float x = smoothDamp(p.x, target.x, velocity.x, SmoothTimeX * dt, dt);
+            if (std::isnan(x) || std::isnan(y)) {
+                Log::info("NAN");
+                x = target.x;
+                y = 1.018173f;
+            }
+            p.x = x;
+            if (Bounds) p.x = std::clamp(p.x, MinXDistance, MaxXDistance);
+        } else if (std::isnan(y)) {
+            Log::info("NAN");
+            y = 1.018173f;
+        }
+        p.y = Bounds ? std::clamp(y, MinYDistance, MaxYDistance) : y;
+        transform()->setPosition(p);
+        followBackground();
+    }
+
+    Camera* camera = gameObject()->getComponent<Camera>();
+    if (StartZooming && camera) {
+        const bool out = Zoom || InSub;
+        const float size = out ? zoomedSize : normalSize;
+        camera->orthographicSize =
+            smoothDamp(camera->orthographicSize, size, yVelocity, SmoothTimeZoom * dt, dt);
+        CamHeight = out ? 2.3f : 1.5f;
+        // The spring only nears its target, so the transition ends within a thousandth of a unit
+        // and lands on the exact size, keeping the view's scale the same from zoom to zoom.
+        constexpr float near = 0.001f;
+        if (out ? camera->orthographicSize >= size - near : camera->orthographicSize <= size + near) {
+            camera->orthographicSize = size;
+            yVelocity = 0;
+            StartZooming = false;
+        }
+    }
+}
+
+// The world and sub-level backgrounds are chosen with the level's look; until then the scene's
+// background sprite stays.
 void CameraMovement::ChangeBG(int) {}

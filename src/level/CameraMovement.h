@@ -1,7 +1,7 @@
 #pragma once
 // The camera controller of "Main Camera": follow, bounds, freeze, zoom, shake and the background
 // sprite. The level controller sets its bounds and asks it to snap, zoom back and change the
-// background; the follow itself comes with the camera's movement.
+// background; the hero's physics step asks for the zoom transitions.
 
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
@@ -28,7 +28,7 @@ public:
     int NormalBgNumber = 0;
     bool InSub = false;
     bool Zoom = false;   // the camera should be zoomed out
-    float CamHeight = 0; // units above the hero
+    float CamHeight = 1.5f; // units above the hero the camera aims; the zoom sets it
     bool StartZooming = false;
     static inline Ref<CameraMovement> instance;
     float SmoothTimeZoom = 0;
@@ -37,7 +37,11 @@ public:
     float yVelocity = 0;
     glm::vec3 pos{0.0f};
 
+    static constexpr float normalSize = 2.8f;  // orthographic size, units (half the visible height)
+    static constexpr float zoomedSize = 3.5f;  // zoomed out while the hero is high up
+
     void awake() override;
+    void lateUpdate() override;
 
     /// Snaps the camera to the hero.
     void cam();
@@ -47,4 +51,11 @@ public:
     void zoom();
     /// Background sprite and scale: 1 the world background, 2 the sub-level one.
     void ChangeBG(int mode);
+
+private:
+    void followBackground();
 };
+
+/// One critically damped spring step of `current` towards `target` over `dt` seconds, with no
+/// speed limit; `velocity` carries over between calls.
+float smoothDamp(float current, float target, float& velocity, float smoothTime, float dt);

@@ -178,7 +178,11 @@ TEST_F(LevelFixture, CheckpointFiresOnceAndARevivesKeepsTheAttempt) {
     EXPECT_EQ(engine->timeScale(), 1.0f);
     glm::vec3 at = flag->transform().position();
     EXPECT_EQ(player->transform().position(), at);
-    EXPECT_FLOAT_EQ(camera->transform().position().y, at.y + 1);
+    // The camera snaps to the hero's x at the ground line, then the follow lifts it over the hero.
+    EXPECT_FLOAT_EQ(camera->transform().position().x, at.x);
+    EXPECT_FLOAT_EQ(camera->transform().position().y, 0);
+    frames(1);
+    EXPECT_NEAR(camera->transform().position().y, at.y + cameraMovement->CamHeight, 1e-3f);
 }
 
 TEST_F(LevelFixture, ReviveHidesTheBossBarAtTheEndOfTheFrame) {

@@ -1,0 +1,40 @@
+#include "level/Parallax.h"
+
+#include "platform/core/Transform.h"
+#include "platform/core/Time.h"
+#include "platform/render/Camera.h"
+
+#include <glm/common.hpp>
+
+REFLECT_COMPONENT(Parallax) {
+    t.field("backgrounds", &Parallax::backgrounds);
+    t.field("parallaxScales", &Parallax::parallaxScales);
+    t.field("smoothing", &Parallax::smoothing);
+    t.field("cam", &Parallax::cam);
+    t.field("previouscampos", &Parallax::previouscampos);
+}
+
+void Parallax::start() {
+    if (Camera* main = Camera::main()) cam = main->gameObject();
+    else cam = GameObject::Find("Main Camera");
+    if (GameObject* c = cam.get()) previouscampos = c->transform().position();
+    parallaxScales.assign(backgrounds.size(), 0.0f);
+    for (size_t i = 0; i < backgrounds.size(); ++i)
+        if (GameObject* layer = backgrounds[i].get()) parallaxScales[i] = -layer->transform().position().z;
+}
+
+void Parallax::lateUpdate() {
+    GameObject* c = cam.get();
+    if (!c) return;
+    const glm::vec3 now = c->transform().position();
+    const float t = smoothing * Time::deltaTime();
+    for (size_t i = 0; i < backgrounds.size() && i < parallaxScales.size(); ++i) {
+        GameObject* g = backgrounds[i].get();
+        if (!g) continue;
+        Transform* layer = &g->transform();
+        const glm::vec3 p = layer->position();
+        const glm::vec3 target{(previouscampos.x - now.x) * parallaxScales[i] + p.x, p.y, p.z};
+        layer->setPosition(glm::mix(p, target, t));
+    }
+    previouscampos = now;
+}
