@@ -218,6 +218,7 @@ void LevelManeger::update() {
         Revive += 1;
         revive();
     }
+    BackUpdate();
 }
 
 // ---- actions -----------------------------------------------------------------------------

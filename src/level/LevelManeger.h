@@ -109,6 +109,9 @@ public:
     void Rate();
     /// Closes the end-of-game / rate panel.
     void NotRateNow();
+    /// The back key, once per frame: closes the top panel, pauses or resumes a running level,
+    /// leaves a finished or lost level for the map, and leaves the bare map for the start menu.
+    void BackUpdate();
 
     Routine LoadLevels();
     Routine StarUnlock(int stars);
@@ -152,6 +155,13 @@ private:
     void showGameComplete(const std::string& message, const std::string& button) const;
     void spawnLevel();
     int needAt(const std::vector<int>& table, const char* name, int index) const;
+    void backOnMap();
+    void backPaused();
+    void backPlaying();
+    bool closeShop() const;
+    void resumeMusic() const;
+    void leaveLostLevel();
+    void gameOverBack();
 
     bool levelDone_ = false;            // completion already ran in this attempt
     Ref<GameObject> lastObjectiveItem_; // the item picked last, so a second notice does not count it twice
