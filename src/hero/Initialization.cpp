@@ -3,17 +3,35 @@
 #include "hero/MovementPlayer.h"
 #include "hero/PlayerManeger.h"
 #include "hero/PowerUps.h"
+#include "platform/anim/Animator.h"
 #include "platform/core/Log.h"
 #include "platform/core/Transform.h"
 #include "platform/reflect/Reflect.h"
 #include "platform/store/SettingsStore.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+
+#include <string>
 
 REFLECT_COMPONENT(Initialization) {
+    t.field("Health", &Initialization::Health);
+    t.field("HealthEmpty", &Initialization::HealthEmpty);
+    t.field("Energy", &Initialization::Energy);
+    t.field("EnergyEmpty", &Initialization::EnergyEmpty);
     t.field("player", &Initialization::player);
     t.staticField("instance", &Initialization::instance);
+    t.field("LevelProgress", &Initialization::LevelProgress);
+    t.field("LevelWorld1", &Initialization::LevelWorld1);
     t.field("LevelUpPopup", &Initialization::LevelUpPopup);
+    t.field("PlayerLevelProgress", &Initialization::PlayerLevelProgress);
+    t.field("power1", &Initialization::power1);
+    t.field("power2", &Initialization::power2);
+    t.field("ShootFire", &Initialization::ShootFire);
+    t.field("ShootHammer", &Initialization::ShootHammer);
     t.staticField("ObjectiveComplete", &Initialization::ObjectiveComplete);
     t.field("PreLevelUpPopup", &Initialization::PreLevelUpPopup);
+    t.field("ExperienceText", &Initialization::ExperienceText);
     t.field("DeleteSave", &Initialization::DeleteSave);
     t.field("EnemyHealth", &Initialization::EnemyHealth);
     t.field("BossCageTrigger", &Initialization::BossCageTrigger);
@@ -24,6 +42,7 @@ REFLECT_COMPONENT(Initialization) {
     t.handler("SetEnergy", &Initialization::SetEnergy);
     t.handler("LoadLevels", &Initialization::LoadLevels);
     t.handler("LoadWeapons", &Initialization::LoadWeapons);
+    t.handler("ShowLevelupWindow", &Initialization::ShowLevelupWindow);
 }
 
 namespace {
@@ -126,11 +145,163 @@ void Initialization::LoadPlayerStats() {
     SetEnergy();
 }
 
-// The bars, level buttons and weapon controls are drawn by the HUD, which these will drive;
-// until it is in the scene there is nothing to redraw.
-void Initialization::SetHealth() {}
-void Initialization::SetEnergy() {}
-void Initialization::healthUpdate(int) { SetHealth(); }
-void Initialization::EnergyUpdate(int) { SetEnergy(); }
-void Initialization::LoadLevels() {}
-void Initialization::LoadWeapons() {}
+namespace {
+
+void show(const Ref<GameObject>& object, bool on) {
+    if (GameObject* o = object.get()) o->setActive(on);
+}
+
+/// Slots are whole; what lies beyond the list is never addressed.
+void showSlot(const std::vector<Ref<GameObject>>& slots, int i, bool on) {
+    if (i >= 0 && size_t(i) < slots.size()) show(slots[size_t(i)], on);
+}
+
+/// Every slot below `total` shows its full unit and frame; the rest disappear.
+void drawTotal(const std::vector<Ref<GameObject>>& full, const std::vector<Ref<GameObject>>& empty, int total) {
+    for (size_t i = 0; i < full.size(); ++i) {
+        const bool within = int(i) < total;
+        show(full[i], within);
+        if (i < empty.size()) show(empty[i], within);
+    }
+}
+
+/// Type 1: units from `count` up to `total` (both included) were lost. Type 0: units below `count` are held.
+void drawChange(const std::vector<Ref<GameObject>>& full, int type, int count, int total, const char* lossLog,
+                const char* gainLog) {
+    if (type == 1) {
+        if (lossLog) Log::info(lossLog);
+        for (int i = count < 0 ? 0 : count; i <= total; ++i) showSlot(full, i, false);
+    } else if (type == 0) {
+        for (int i = 0; i < count; ++i) {
+            if (gainLog) Log::info(gainLog);
+            showSlot(full, i, true);
+        }
+    }
+}
+
+Transform* childAt(GameObject* parent, int i) {
+    Transform& t = parent->transform();
+    return i >= 0 && i < int(t.childCount()) ? t.getChild(size_t(i)) : nullptr;
+}
+
+void showChild(GameObject* parent, int i, bool on) {
+    if (Transform* c = parent ? childAt(parent, i) : nullptr) c->gameObject()->setActive(on);
+}
+
+} // namespace
+
+void Initialization::SetHealth() { drawTotal(Health, HealthEmpty, PlayerManeger::TotalHealth); }
+
+void Initialization::SetEnergy() { drawTotal(Energy, EnergyEmpty, PlayerManeger::TotalEnergy); }
+
+void Initialization::healthUpdate(int type) {
+    Log::info("healthUpdate");
+    MovementPlayer* hero = player.get();
+    drawChange(Health, type, hero ? hero->HealthCount : 0, PlayerManeger::TotalHealth, "damage in", "damage out");
+}
+
+void Initialization::EnergyUpdate(int type) {
+    MovementPlayer* hero = player.get();
+    drawChange(Energy, type, hero ? hero->EnergyCount : 0, PlayerManeger::TotalEnergy, nullptr, nullptr);
+}
+
+void Initialization::LoadLevels() {
+    const int buttons = int(LevelWorld1.size());
+    for (int i = 0; i <= PlayerManeger::LevelUnlocked && i < buttons; ++i) {
+        Button* button = LevelWorld1[size_t(i)].get();
+        if (!button) {
+            Log::error("Initialization on '" + gameObject()->name + "': LevelWorld1[" + std::to_string(i) +
+                       "] is not set; level button skipped");
+            continue;
+        }
+        GameObject* object = button->gameObject();
+        const int stars = Prefs::GetInt("LevelStars" + std::to_string(i));
+        for (int s = 0; s < stars; ++s) showChild(object, s, true);
+        button->interactable = true;
+        if (auto* pulse = object->getComponent<Animator>()) pulse->setEnabled(false);
+        if (auto* image = object->getComponent<Image>()) image->color = Color::white();
+    }
+    // The next level to play pulses.
+    const int next = Prefs::GetInt("Unlocked_Level");
+    if (next >= 0 && next < buttons)
+        if (Button* button = LevelWorld1[size_t(next)].get())
+            if (auto* pulse = button->gameObject()->getComponent<Animator>()) pulse->setEnabled(true);
+}
+
+void Initialization::LoadWeapons() {
+    using P = PlayerManeger;
+    const int selected = Prefs::GetInt("Selected_bullet");
+    if (selected == 0) {
+        if (!P::FireReady) {
+            show(ShootHammer, false);
+            show(power2, false);
+            show(ShootFire, false);
+            show(power1, false);
+        } else {
+            P::Projectile = 0;
+            show(ShootHammer, false);
+            show(ShootFire, true);
+            show(power1, true);
+            show(power2, true);
+        }
+    } else if (selected == 1 && P::HammerReady) {
+        P::Projectile = 1;
+        show(ShootFire, false);
+        show(ShootHammer, true);
+        show(power1, true);
+        if (P::FireReady) show(power2, true);
+    }
+}
+
+void Initialization::PlayerLvlUp(int a) {
+    using P = PlayerManeger;
+    const int needed = P::LevelIncreaseFactor * P::Level;
+    const float need = float(needed) / 100.0f;
+    Log::info("ScoreNeeded    " + std::to_string(need));
+    PlayerLevelProgress = need > 0 ? float(P::PlayerExperience) / need : 100.0f;
+    Log::info("Playermanger.playerexperience  " + std::to_string(P::PlayerExperience));
+    Image* fill = LevelProgress.get();
+    if (!fill) {
+        Log::error("Initialization on '" + gameObject()->name + "': LevelProgress is not set; no experience bar");
+    } else {
+        GameObject* bar = fill->gameObject();
+        if (Transform* label = childAt(bar, 0)) {
+            label->gameObject()->setActive(true);
+            if (auto* text = label->gameObject()->getComponent<Text>()) text->text = "+" + std::to_string(a);
+        }
+        fill->fillAmount = PlayerLevelProgress / 100.0f;
+    }
+    if (Text* text = ExperienceText.get())
+        text->text = std::to_string(P::PlayerExperience) + " / " + std::to_string(needed);
+    if (fill)
+        if (Transform* whole = fill->gameObject()->transform().parent()) whole->gameObject()->setActive(true);
+    startRoutine(ShowLevelBar(1));
+}
+
+Routine Initialization::ShowLevelBar(int a) {
+    if (a != 1) co_return;
+    co_await WaitForSeconds(1);
+    if (Image* fill = LevelProgress.get())
+        if (Transform* whole = fill->gameObject()->transform().parent()) whole->gameObject()->setActive(false);
+}
+
+void Initialization::ShowLevelupWindow() {
+    show(PreLevelUpPopup, false);
+    GameObject* popup = LevelUpPopup.get();
+    if (!popup) {
+        Log::error("Initialization on '" + gameObject()->name + "': LevelUpPopup is not set; no level-up page");
+        return;
+    }
+    popup->setActive(true);
+    // The upgrade screen's level-up page: its stat rows and buttons by position.
+    auto select = [&](int row, int keep, int count) {
+        Transform* r = childAt(popup, row);
+        if (!r) return;
+        for (int i = 0; i < count; ++i) showChild(r->gameObject(), i, i == keep);
+    };
+    select(6, 0, 3);
+    select(5, 0, 4);
+    const int n = int(popup->transform().childCount());
+    showChild(popup, n - 4, false);
+    showChild(popup, n - 2, false);
+}

@@ -1,21 +1,38 @@
 #pragma once
 // On "Main Camera": loads the stored progress into PlayerManeger each time the game scene
 // starts, writing the first-run value of every absent key, and holds the level's objective
-// progress. The bars, level buttons and weapon controls it redraws come with the hero's HUD.
+// progress; draws the health, energy and experience bars, the level map's buttons, the weapon
+// controls, and moves the level-up from its reward panel to the upgrade screen.
 
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Object.h"
+#include "platform/core/Routine.h"
 
+#include <vector>
+
+class Button;
+class Image;
 class MovementPlayer;
+class Text;
 
 class Initialization : public Component {
 public:
+    std::vector<Ref<GameObject>> Health;      // filled heart per health slot, slot 0 first
+    std::vector<Ref<GameObject>> HealthEmpty; // empty frame per health slot
+    std::vector<Ref<GameObject>> Energy;      // filled cell per energy slot
+    std::vector<Ref<GameObject>> EnergyEmpty; // empty frame per energy slot
     Ref<MovementPlayer> player;
     static inline Ref<Initialization> instance;
+    Ref<Image> LevelProgress; // experience fill; child 0 the gain label, parent the whole bar
+    std::vector<Ref<Button>> LevelWorld1; // level map buttons by level index; first children are stars
     Ref<GameObject> LevelUpPopup;
+    float PlayerLevelProgress = 0; // experience of the current level, % of its need
+    Ref<GameObject> power1, power2;         // weapon-selection controls
+    Ref<GameObject> ShootFire, ShootHammer; // fire buttons of the two weapons
     static inline bool ObjectiveComplete = false; // the level's objective items are all picked up
     Ref<GameObject> PreLevelUpPopup;
+    Ref<Text> ExperienceText; // "experience / need"
     bool DeleteSave = false;                  // wipe the whole store at scene start (a build setting)
     Ref<GameObject> EnemyHealth;              // the boss health bar
     Ref<GameObject> BossCageTrigger;          // the current boss arena's trigger, or none
@@ -40,4 +57,12 @@ public:
     void LoadLevels();
     /// Shows the weapon controls that fit the stored selection.
     void LoadWeapons();
+    /// Shows the experience bar with the gain `a` for one second.
+    void PlayerLvlUp(int a);
+    /// From the level-up reward panel to the upgrade screen's level-up page.
+    void ShowLevelupWindow();
+
+private:
+    /// Hides the experience bar after 1 s of game time; any other argument does nothing.
+    Routine ShowLevelBar(int a);
 };

@@ -1,6 +1,15 @@
 #include "hero/PlayerManeger.h"
 
 #include "hero/Initialization.h"
+#include "hero/MovementPlayer.h"
+#include "hero/PowerUps.h"
+#include "level/CameraMovement.h"
+#include "level/LevelManeger.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/Transform.h"
+#include "platform/physics/Physics.h"
+#include "shell/SoundManeger.h"
 #include "platform/reflect/Reflect.h"
 #include "platform/services/GameServices.h"
 #include "platform/store/SettingsStore.h"
@@ -37,6 +46,116 @@ REFLECT_COMPONENT(PlayerManeger) {
     t.staticField("Duration2x", &PlayerManeger::Duration2x);
     t.staticField("ShieldDuration", &PlayerManeger::ShieldDuration);
     t.staticField("Init", &PlayerManeger::Init);
+}
+
+namespace {
+
+constexpr int heroLayer = 9, enemyLayer = 10;
+constexpr int killCue = 22;
+int addClamped(int counter, int amount);
+
+Initialization* findInit() {
+    GameObject* camera = GameObject::FindWithTag("MainCamera");
+    PlayerManeger::Init = camera ? camera->getComponent<Initialization>() : nullptr;
+    return PlayerManeger::Init.get();
+}
+
+} // namespace
+
+void PlayerManeger::IncreasePlayerLevel(int a, int Score) {
+    if (SoundManeger* sound = SoundManeger::find()) sound->PlaySFX(killCue);
+    UpdatePlayerScore(1, 0);
+    if (LevelManeger* level = LevelManeger::instance.get()) level->localStarTargetEnemy += 1;
+    MovementPlayer::Score += Score;
+    if (Level > maxExperienceLevel) return;
+
+    PlayerExperience += a;
+    Log::info("Score " + std::to_string(MovementPlayer::Score));
+    Prefs::SetInt("Experience", PlayerExperience);
+    if (PlayerExperience >= LevelIncreaseFactor * Level) {
+        // The hero passes through enemies until the level-up is placed.
+        Physics::ignoreLayerCollision(heroLayer, enemyLayer, true);
+        CollisonTest = true;
+        if (Initialization* live = Initialization::instance.get())
+            if (GameObject* reward = live->PreLevelUpPopup.get()) reward->setActive(true);
+    }
+    if (Initialization* init = findInit()) init->PlayerLvlUp(a);
+}
+
+void PlayerManeger::switchWeapon(int a) {
+    Initialization* init = findInit();
+    Projectile = a;
+    if (init && (a == 0 || a == 1)) {
+        if (GameObject* fire = init->ShootFire.get()) fire->setActive(a == 0);
+        if (GameObject* hammer = init->ShootHammer.get()) hammer->setActive(a == 1);
+    }
+    Prefs::SetInt("Selected_bullet", a);
+}
+
+void PlayerManeger::WeaponInventory(int a) {
+    WeaponsUnlocked = a;
+    Prefs::SetInt("WeaponsUnlocked", WeaponsUnlocked);
+}
+
+void PlayerManeger::PowersUpgrade() {
+    Prefs::SetInt("MagnetDuration", MagnetDuration);
+    if (CameraMovement* camera = CameraMovement::instance.get())
+        if (GameObject* hero = camera->player.get()) {
+            Transform& t = hero->transform();
+            if (t.childCount() > 0)
+                if (auto* powers = t.getChild(0)->gameObject()->getComponent<PowerUps>()) powers->setPowerUps();
+        }
+    Prefs::SetInt("Duration2x", Duration2x);
+    Prefs::SetInt("ShieldDuration", ShieldDuration);
+}
+
+void PlayerManeger::WeaponsUpgrade() {
+    Prefs::SetInt("FireDamage", FireDamage);
+    Prefs::SetInt("Hammerdamage", HammerDamage);
+}
+
+void PlayerManeger::IncreasePlayerHealth(int a) {
+    TotalHealth = a;
+    Prefs::SetInt("Player_Health", TotalHealth);
+}
+
+void PlayerManeger::IncreasePlayerEnergy(int a) {
+    TotalEnergy = a;
+    Prefs::SetInt("Player_Energy", TotalEnergy);
+}
+
+void PlayerManeger::AddPowerUp(int b, int a) {
+    int* stock = b == 1 ? &TotalMagnets : b == 2 ? &Total2x : b == 3 ? &TotalShields : nullptr;
+    const char* key = b == 1 ? "TotalMagnets" : b == 2 ? "Total2x" : "TotalShields";
+    if (!stock) return;
+    if (*stock < stockLimit) {
+        *stock = addClamped(*stock, a);
+        Prefs::SetInt(key, *stock);
+    } else {
+        Log::info("TotalMagnet Full " + std::to_string(*stock));
+    }
+}
+
+void PlayerManeger::DeductPowerUp(int b) {
+    int* stock = b == 1 ? &TotalMagnets : b == 2 ? &TotalShields : b == 3 ? &Total2x : nullptr;
+    const char* key = b == 1 ? "TotalMagnets" : b == 2 ? "TotalShields" : "Total2x";
+    if (!stock) return;
+    if (*stock > 0 && *stock < stockLimit) {
+        *stock -= 1;
+        Prefs::SetInt(key, *stock);
+    } else {
+        Log::info(std::string(b == 2 ? "TotalMagnet less than minimum " : "TotalMagnet Full ") +
+                  std::to_string(*stock));
+    }
+}
+
+void PlayerManeger::LoadHUD() {
+    Level += 1;
+    Prefs::SetInt("Level", Level);
+    PlayerExperience = 0;
+    Prefs::SetInt("Experience", PlayerExperience);
+    if (Initialization* live = Initialization::instance.get()) live->LoadPlayerStats();
+    Log::info("LoadPlayerStats");
 }
 
 void PlayerManeger::UnlockLevel(int lvl) {

@@ -29,6 +29,29 @@ public:
     static inline int MagnetDuration = 0, Duration2x = 0, ShieldDuration = 0; // s
     static inline Ref<Initialization> Init;
 
+    static constexpr int maxExperienceLevel = 12; // experience is gained up to this hero level
+    static constexpr int stockLimit = 100;        // a power-up stock at or above this is full
+
+    /// A kill: counts it, adds `Score` to the attempt and `a` experience; may start a level-up.
+    static void IncreasePlayerLevel(int a, int Score);
+    /// Selects weapon kind a (0 fire ball, 1 hammer) and stores it.
+    static void switchWeapon(int a);
+    /// Sets the number of weapons picked up and stores it.
+    static void WeaponInventory(int a);
+    /// Stores the three power-up durations (s) and hands them to the hero's timers.
+    static void PowersUpgrade();
+    /// Stores both weapon upgrade levels.
+    static void WeaponsUpgrade();
+    /// Sets the health total (hearts) and stores it.
+    static void IncreasePlayerHealth(int a);
+    /// Sets the energy total (units) and stores it.
+    static void IncreasePlayerEnergy(int a);
+    /// Adds a to the stock of kind b (1 magnet, 2 double coins, 3 shield) unless it holds 100 or more.
+    static void AddPowerUp(int b, int a);
+    /// Takes one from the stock of kind b (1 magnet, 2 shield, 3 double coins) when 0 < stock < 100.
+    static void DeductPowerUp(int b);
+    /// The level-up itself: one level more, experience from 0, the hero refilled and redrawn.
+    static void LoadHUD();
     /// Makes level index `lvl` the highest playable one and stores it.
     static void UnlockLevel(int lvl);
     /// Counts a lifetime statistic, stores it and reports it to the game services. Kinds:
