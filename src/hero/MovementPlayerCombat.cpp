@@ -149,10 +149,7 @@ void MovementPlayer::takeDamage(int damage, GameObject* source, int ExperienceCo
         Destroy(source);
         return;
     }
-    // The shield kills any other source. The experience and score it carries are paid with the
-    // hero's level-up, which is not in the game yet.
-    (void)ExperienceContained;
-    (void)ScoreContained;
+    // The shield kills any other source, and the kill pays its experience and score.
     Collider* own = getComponent<Collider>();
     auto stopBody = [&](GameObject* body) {
         if (!body) return;
@@ -166,6 +163,7 @@ void MovementPlayer::takeDamage(int damage, GameObject* source, int ExperienceCo
         // A hit box whose enemy body is the parent's child 0.
         if (parent && parent->childCount() > 0) stopBody(parent->getChild(0)->gameObject());
         if (Collider* theirs = source->getComponent<Collider>(); own && theirs) Physics::ignoreCollision(theirs, own);
+        PlayerManeger::IncreasePlayerLevel(ExperienceContained, ScoreContained);
         if (parent)
             if (auto* sprite = parent->gameObject()->getComponent<SpriteRenderer>()) sprite->visible = false;
         if (auto* a = source->getComponent<Animator>(); a && a->controller) a->play("Die");
@@ -174,6 +172,7 @@ void MovementPlayer::takeDamage(int damage, GameObject* source, int ExperienceCo
     }
     stopBody(source);
     if (Collider* theirs = source->getComponent<Collider>(); own && theirs) Physics::ignoreCollision(theirs, own);
+    PlayerManeger::IncreasePlayerLevel(ExperienceContained, ScoreContained);
     Destroy(parent ? parent->gameObject() : source, 0.3f);
     if (auto* a = source->getComponent<Animator>(); a && a->controller) a->play("Die");
 }

@@ -208,6 +208,20 @@ TEST_F(Stats, ExperienceStopsAtLevelThirteen) {
     EXPECT_EQ(Prefs::GetInt("Experience"), 0);
 }
 
+TEST_F(Stats, AShieldKillPaysItsExperienceAndScore) {
+    P::Level = 1;
+    MovementPlayer::Score = 0;
+    hero->HealthCount = 3;
+    powers->Shield = true;
+    GameObject* enemy = object("Enemy");
+    enemy->tag = "Enemy";
+    hero->takeDamage(1, enemy, 30, 40);
+    EXPECT_EQ(hero->HealthCount, 3);
+    EXPECT_EQ(P::PlayerExperience, 30);
+    EXPECT_EQ(MovementPlayer::Score, 40);
+    EXPECT_EQ(P::EnemiesKilled, 1);
+}
+
 struct StockCase {
     const char* what;
     bool add;
