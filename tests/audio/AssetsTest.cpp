@@ -5,6 +5,7 @@
 #include "platform/core/Log.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -113,7 +114,9 @@ TEST(AudioAssets, EveryPieceOfMusicLoopsSeamlessly) {
 }
 
 TEST(AudioAssets, RenderAudioFlagWritesAWav) {
-    std::string out = (std::filesystem::temp_directory_path() / "canopy-render-audio-test.wav").string();
+    std::string out = (std::filesystem::temp_directory_path() /
+                       ("canopy-render-audio-test-" + std::to_string(getpid()) + ".wav"))
+                          .string();
     std::string cmd = cat(CANOPY_BINARY, " --render-audio coin ", out, " 2>/dev/null");
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     EXPECT_EQ(std::filesystem::file_size(out), 44 + 2 * AudioClip::load("audio/sfx/coin.sfx.json")->samples.size());

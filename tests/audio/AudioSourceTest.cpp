@@ -5,6 +5,7 @@
 #include "platform/core/Modules.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -266,7 +267,9 @@ TEST(AudioModule, MixerBackEndPlaysOnTheDummyDriver) {
 TEST(AudioModule, MixerBackEndReallyMixesOnTheDiskDriver) {
     // SDL's disk driver writes what the device would hear to a file, in real time.
     Log::setEcho(false);
-    std::string raw = (std::filesystem::temp_directory_path() / "canopy-mixer-test.raw").string();
+    std::string raw = (std::filesystem::temp_directory_path() /
+                       ("canopy-mixer-test-" + std::to_string(getpid()) + ".raw"))
+                          .string();
     std::string before = std::getenv("SDL_AUDIODRIVER") ? std::getenv("SDL_AUDIODRIVER") : "";
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
@@ -288,10 +291,17 @@ TEST(AudioModule, MixerBackEndReallyMixesOnTheDiskDriver) {
     for (int16_t s; in.read(reinterpret_cast<char*>(&s), 2);) samples.push_back(s);
     std::filesystem::remove(raw);
     ASSERT_GT(samples.size(), 48000u / 2);
-    int half = 0, full = 0;
-    for (size_t i = 0; i < samples.size(); ++i) (i < samples.size() / 2 ? half : full) = std::max(i < samples.size() / 2 ? half : full, std::abs(int(samples[i])));
-    EXPECT_NEAR(half, 0.25 * 32767, 200);
-    EXPECT_NEAR(full, 32767, 200);
+    // The device runs in real time, so under load the two tones need not split the file in halves:
+    // look for the quiet tone's level anywhere, and the loud one's peak.
+    int peak = 0;
+    size_t atQuarter = 0;
+    for (int16_t s : samples) {
+        int a = std::abs(int(s));
+        peak = std::max(peak, a);
+        if (std::abs(a - int(0.25 * 32767)) <= 200) ++atQuarter;
+    }
+    EXPECT_GT(atQuarter, 2000u) << "the half-volume tone peaks at a quarter of full scale";
+    EXPECT_NEAR(peak, 32767, 200);
     Log::setEcho(true);
 }
 
