@@ -102,10 +102,10 @@ TEST_F(GameScene, HoldsTheOrdersTheControllerAddresses) {
     ASSERT_EQ(level->Stars.size(), 3u);
     for (auto& s : level->Stars)
         EXPECT_TRUE(s);
-    EXPECT_EQ(level->Levels.size(), 2u);
-    EXPECT_TRUE(level->hasLevel(0));
-    EXPECT_TRUE(level->hasLevel(1));
-    EXPECT_EQ(level->FinalLevel, 3);
+    EXPECT_EQ(level->Levels.size(), 10u);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_TRUE(level->hasLevel(i)) << "level index " << i;
+    EXPECT_EQ(level->FinalLevel, 11);
     // The camera's two day-time overlays come first.
     EXPECT_EQ(at("Main Camera", {0})->name, "MorningOverlay");
     EXPECT_EQ(at("Main Camera", {1})->name, "EveningOverlay");
