@@ -1,0 +1,62 @@
+#include "enemies/BossHelper.h"
+
+#include "enemies/BossEnemy.h"
+#include "enemies/EnemyLinks.h"
+#include "enemies/Orcenemyboss.h"
+#include "hero/MovementPlayer.h"
+#include "platform/core/Log.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Physics.h"
+#include "platform/reflect/Reflect.h"
+
+REFLECT_COMPONENT(BossHelper) {
+    t.field("Damage", &BossHelper::Damage);
+    t.field("Boss", &BossHelper::Boss);
+}
+
+namespace {
+constexpr int enemyLayer = 10;
+}
+
+void BossHelper::awake() { Log::info("BossHelper"); }
+
+void BossHelper::hitHero(GameObject* heroObject) {
+    Log::info("BossHelperHero");
+    MovementPlayer* h = enemylinks::heroOf(heroObject);
+    if (!h || !h->alive) return;
+    GameObject* source = Boss.get();
+    if (!source) source = transform()->parent() ? transform()->parent()->gameObject() : gameObject();
+    h->takeDamage(Damage, source, 0, 0);
+}
+
+void BossHelper::onTriggerEnter(Collider& other) {
+    // The boss's parts and the boss's other enemies must not shove one another.
+    Physics::ignoreLayerCollision(enemyLayer, enemyLayer, true);
+    GameObject* o = other.gameObject();
+    GameObject* boss = Boss.get();
+    if (o->compareTag("Bullet") && boss) {
+        if (boss->name == "OrcEnemy") {
+            if (auto* orc = boss->getComponent<Orcenemyboss>()) orc->TakeDamage(o);
+        } else if (boss->name == "Boss") {
+            if (auto* melee = boss->getComponent<BossEnemy>()) melee->TakeDamage(o);
+        }
+    } else if (o->compareTag("Hero")) {
+        hitHero(o);
+    }
+}
+
+void BossHelper::onCollisionEnter(Collision& collision) {
+    GameObject* o = collision.gameObject;
+    if (!o) return;
+    Log::info(o->name);
+    GameObject* boss = Boss.get();
+    if (o->compareTag("Bullet") && boss) {
+        if (boss->name == "Boss") {
+            if (auto* melee = boss->getComponent<BossEnemy>()) melee->TakeDamage(o);
+        } else if (auto* orc = boss->getComponent<Orcenemyboss>()) {
+            orc->TakeDamage(o);
+        }
+    } else if (o->compareTag("Hero")) {
+        hitHero(o);
+    }
+}
