@@ -128,8 +128,10 @@ void LocalAdNetwork::initialise(const std::string& appKey, AdFormat format) {
 bool LocalAdNetwork::validateIntegration() {
     bool ok = true;
     if (settings_.requiresInit) {
+        // Checked before initialise() as well, where no key is given yet: that is the usual
+        // order, so it is reported, not an error.
         if (appKey_.empty()) {
-            Log::error(cat(name(), ": integration: no app key given"));
+            Log::info(cat(name(), ": integration: no app key given yet"));
             ok = false;
         }
         for (AdFormat f : {AdFormat::Interstitial, AdFormat::Rewarded, AdFormat::Offerwall})
