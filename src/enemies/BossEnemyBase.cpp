@@ -2,6 +2,7 @@
 
 #include "enemies/BossCageTrigger.h"
 #include "enemies/EnemyLinks.h"
+#include "enemies/PatrollingEnemy.h"
 #include "enemies/Rewarded.h"
 #include "hero/Initialization.h"
 #include "hero/MovementPlayer.h"
@@ -181,7 +182,7 @@ void BossEnemyBase::TakeDamage(GameObject* col) {
     Transform* root = transform()->parent();
     Destroy(removesWholeRoot() && root ? root->gameObject() : gameObject(), removalDelay());
     if (stopsPatrolOnDeath())
-        if (Component* patrol = enemylinks::componentNamed(gameObject(), "PatrollingEnemy")) patrol->setEnabled(false);
+        if (auto* patrol = getComponent<PatrollingEnemy>()) patrol->setEnabled(false);
 }
 
 Routine BossEnemyBase::hidePopup() {

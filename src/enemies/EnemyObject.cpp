@@ -1,7 +1,7 @@
 #include "enemies/EnemyObject.h"
 
 #include "enemies/EnemyBullet.h"
-#include "enemies/EnemyLinks.h"
+#include "enemies/SmallEnemy.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/physics/Collider.h"
@@ -15,22 +15,20 @@ REFLECT_COMPONENT(EnemyObject) {
 void EnemyObject::onEnable() {
     if (gameObject()->name != "BulletLocationDiano") return;
     Transform* parent = transform()->parent();
-    // The dinosaur is reached by its registered name: its fields shootNumber and Fliped.
-    Component* dino = parent ? enemylinks::componentNamed(parent->gameObject(), "SmallEnemy") : nullptr;
+    SmallEnemy* dino = parent ? parent->gameObject()->getComponent<SmallEnemy>() : nullptr;
     if (!dino) return;
-    const int shootNumber = enemylinks::intField(dino, "shootNumber", 0);
-    if (shootNumber == 1) {
-        enemylinks::setIntField(dino, "shootNumber", 0);
+    if (dino->shootNumber == 1) {
+        dino->shootNumber = 0;
         return;
     }
-    if (shootNumber != 0) return;
+    if (dino->shootNumber != 0) return;
     GameObject* templ = DianoBullet.get();
     if (!templ) {
         Log::error("EnemyObject on '" + gameObject()->name + "': DianoBullet is not set; no shot");
         return;
     }
     GameObject* shot = Instantiate(templ, transform()->position(), glm::quat(1, 0, 0, 0));
-    if (auto* bullet = shot->getComponent<EnemyBullet>()) bullet->flip(enemylinks::boolField(dino, "Fliped", false));
+    if (auto* bullet = shot->getComponent<EnemyBullet>()) bullet->flip(dino->Fliped);
     Destroy(shot, DestroyTime);
 }
 

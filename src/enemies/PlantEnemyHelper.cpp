@@ -1,10 +1,10 @@
 #include "enemies/PlantEnemyHelper.h"
 
+#include "enemies/EnemyHealthBar.h"
 #include "enemies/EnemyLinks.h"
 #include "enemies/PlantEnemy.h"
 #include "hero/MovementPlayer.h"
 #include "hero/PlayerManeger.h"
-#include "level/LevelManeger.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/Engine.h"
 #include "platform/physics/CapsuleCollider.h"
@@ -12,7 +12,6 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/reflect/Reflect.h"
 #include "platform/render/SpriteRenderer.h"
-#include "platform/ui/Image.h"
 
 REFLECT_COMPONENT(PlantEnemyHelper) {
     t.field("Damage", &PlantEnemyHelper::Damage);
@@ -26,60 +25,22 @@ REFLECT_COMPONENT(PlantEnemyHelper) {
     t.handler("UpdateHealth", &PlantEnemyHelper::UpdateHealth);
 }
 
-namespace {
-constexpr double barShowTime = 1.5; // scaled s
-
-Image* barFill(GameObject* bar) {
-    if (!bar || bar->transform().childCount() == 0) return nullptr;
-    Transform* back = bar->transform().getChild(0);
-    if (back->childCount() == 0) return nullptr;
-    return back->getChild(0)->gameObject()->getComponent<Image>();
-}
-} // namespace
-
 void PlantEnemyHelper::start() {
     TotalHealth = Health;
-    if (Transform* root = transform()->parent())
-        for (int i = 0; i < root->childCount(); ++i)
-            if (root->getChild(i)->gameObject()->name == "EnemyCanvas") {
-                HealthBar = root->getChild(i)->gameObject();
-                break;
-            }
-    GameObject* bar = HealthBar.get();
-    if (!bar) return;
-    // Dressed from the level controller's sprites so every enemy bar in the game matches.
-    if (bar->transform().childCount() > 0) {
-        GameObject* back = bar->transform().getChild(0)->gameObject();
-        if (auto* image = back->getComponent<Image>()) {
-            if (LevelManeger* level = LevelManeger::instance.get(); level && level->EnemyHealthBarSpriteBack)
-                image->sprite = level->EnemyHealthBarSpriteBack;
-            image->color = Color::white();
-        }
-        if (Image* fill = barFill(bar))
-            if (LevelManeger* level = LevelManeger::instance.get(); level && level->EnemyHealthBarSprite)
-                fill->sprite = level->EnemyHealthBarSprite;
-    }
-    bar->setActive(false);
+    if (Transform* root = transform()->parent()) HealthBar = EnemyHealthBar::find(root->gameObject());
+    EnemyHealthBar::dress(HealthBar.get());
 }
 
 void PlantEnemyHelper::lateUpdate() {
-    if (GameObject* bar = HealthBar.get(); bar && bar->activeSelf())
-        bar->transform().setPosition(transform()->position());
+    if (GameObject* bar = HealthBar.get(); bar && bar->activeSelf()) EnemyHealthBar::follow(bar, gameObject());
 }
 
 void PlantEnemyHelper::UpdateHealth() {
     GameObject* bar = HealthBar.get();
     if (!bar) return;
-    bar->transform().setPosition(transform()->position());
-    if (Health > 0) bar->setActive(true);
-    if (Image* fill = barFill(bar)) fill->fillAmount = TotalHealth > 0 ? Health / TotalHealth : 0;
-    startRoutine(HideHeathBar());
-}
-
-Routine PlantEnemyHelper::HideHeathBar() {
-    if (GameObject* bar = HealthBar.get(); bar && Health > 0) bar->setActive(true);
-    co_await WaitForSeconds(barShowTime);
-    if (GameObject* bar = HealthBar.get()) bar->setActive(false);
+    EnemyHealthBar::follow(bar, gameObject());
+    EnemyHealthBar::refresh(bar, Health, TotalHealth);
+    startRoutine(EnemyHealthBar::hideLater(HealthBar, Health));
 }
 
 void PlantEnemyHelper::onTriggerEnter(Collider& other) {

@@ -33,6 +33,5 @@ private:
     void hitHero(GameObject* hero);
     void projectileHit(GameObject* projectile);
     Routine LateDamage();
-    Routine HideHeathBar();
     Ref<GameObject> lastProjectile_; // a projectile touching two of our shapes counts once
 };

@@ -2,6 +2,8 @@
 
 #include "BossFixture.h"
 #include "enemies/EnemyBullet.h"
+#include "enemies/EnemyObject.h"
+#include "enemies/SmallEnemy.h"
 
 namespace {
 
@@ -84,6 +86,42 @@ TEST_F(Bullets, ASidewaysLaunchFollowsTheSideGiven) {
         shot->flip(right);
         EXPECT_EQ(shot->getComponent<Rigidbody>()->velocity().x, right ? 7.0f : -7.0f);
         engine->destroyImmediate(shot->gameObject());
+    }
+}
+
+TEST_F(Bullets, TheDinosaurShotPointFiresOnEachEnablingButSkipsOneWhenTold) {
+    GameObject* spit = engine->createObject("Spit", &engine->templateStore());
+    spit->tag = "PlantBullet";
+    spit->addComponent<Rigidbody>()->useGravity = false;
+    spit->addComponent<EnemyBullet>()->Speed = 5;
+    for (bool dinosaur : {true, false}) {
+        SCOPED_TRACE(dinosaur);
+        GameObject* dinoBody = engine->createObject("Enemy");
+        dinoBody->transform().localPosition = {20, 5, 0};
+        SmallEnemy* dino = dinosaur ? dinoBody->addComponent<SmallEnemy>() : nullptr;
+        GameObject* point = child(dinoBody, "BulletLocationDiano");
+        point->setActive(false);
+        point->addComponent<EnemyObject>()->DianoBullet = spit;
+        frames(1);
+        auto shots = [&] { return engine->findObjectsOfType<EnemyBullet>(); };
+        auto pulse = [&] {
+            point->setActive(true);
+            point->setActive(false);
+        };
+        if (dino) dino->Fliped = true;
+        pulse();
+        ASSERT_EQ(shots().size(), dinosaur ? 1u : 0u);
+        if (!dinosaur) break;
+        EXPECT_GT(shots()[0]->getComponent<Rigidbody>()->velocity().x, 0) << "towards the side it faces";
+        dino->shootNumber = 1;
+        pulse();
+        EXPECT_EQ(shots().size(), 1u) << "one enabling skipped";
+        EXPECT_EQ(dino->shootNumber, 0);
+        pulse();
+        EXPECT_EQ(shots().size(), 2u);
+        seconds(1.55f);
+        EXPECT_TRUE(shots().empty()) << "dinosaur shots live 1.5 s";
+        engine->destroyImmediate(dinoBody);
     }
 }
 
