@@ -157,7 +157,3 @@ void CameraMovement::lateUpdate() {
         }
     }
 }
-
-// The world and sub-level backgrounds are chosen with the level's look; until then the scene's
-// background sprite stays.
-void CameraMovement::ChangeBG(int) {}

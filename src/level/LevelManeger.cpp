@@ -166,7 +166,7 @@ void LevelManeger::StartLevel() {
     MovementPlayer::Score = 0;
     setReviveCostLabel();
     refreshBars();
-    if (CameraMovement* camera = CameraMovement::instance.get()) camera->ChangeBG(1);
+    chooseWorldBackground();
     if (!isBossLevel(CurrentLevel)) {
         if (Initialization* i = init()) i->BossCageTrigger.reset();
         show(ObjectivePopUp, true);
@@ -180,6 +180,7 @@ void LevelManeger::StartLevel() {
     Statemachine::selectedState = GameState::Playing;
     PlayerManeger::UpdatePlayerScore(5, 0);
     GameServices::current().reportAchievement(GPGSIds::achievement_play_first_time, 100.0);
+    applyTimeOfDay(DayCaller::StartLevel);
     if (MovementPlayer* h = hero()) PlayerStartPosition = h->gameObject()->transform().position();
     spawnLevel();
     Physics::ignoreLayerCollision(enemyLayer, enemyLayer, true);

@@ -28,6 +28,9 @@ class Initialization;
 class MovementPlayer;
 class Text;
 
+// Who applies the time of day: the four callers differ a little in overlays and glow start.
+enum class DayCaller { StartLevel, NextLevel, Revive, SwapLevel };
+
 class LevelManeger : public Component {
 public:
     bool GameOverMenuNew = false; // the game-over flow with the countdown panel
@@ -112,11 +115,27 @@ public:
     /// The back key, once per frame: closes the top panel, pauses or resumes a running level,
     /// leaves a finished or lost level for the map, and leaves the bare map for the start menu.
     void BackUpdate();
+    /// Time of day again when the hero comes back out of a sub-level.
+    void applyTimeOfDayAfterSubLevel();
 
     Routine LoadLevels();
     Routine StarUnlock(int stars);
     Routine lateFun();
     Routine LevelIncomplete();
+
+    /// The world background for CurrentLevel by its index band (0-8, 10-18, 20-38; others keep
+    /// theirs), then ChangeBG(1).
+    void chooseWorldBackground();
+    /// The time of day of level number CurrentLevel + 1, in the caller's variant: background
+    /// tint, the two overlays and, on night levels, the glow.
+    void applyTimeOfDay(DayCaller caller);
+    /// One glow wave: counts it in glownum, spawns GlowUnitNumber + glownum particles around the
+    /// hero on a night level while Playing, and keeps the waves coming while NightLevelOn.
+    void glowOn();
+    /// Waits GlowTime real seconds, then the next glow wave if the night still runs.
+    Routine showGlow();
+    /// A revive's glow: one wave after 3 s of game time.
+    Routine glowLater();
 
     /// A template is loaded for that level index.
     bool hasLevel(int index) const;

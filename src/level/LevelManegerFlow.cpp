@@ -132,13 +132,14 @@ void LevelManeger::NextLevel() {
     CurrentLevel += 1;
     levelDone_ = false;
     if (!isBossLevel(CurrentLevel)) show(ObjectivePopUp, true);
-    if (CameraMovement* camera = CameraMovement::instance.get()) camera->ChangeBG(1);
+    chooseWorldBackground();
     if (isBossLevel(CurrentLevel)) {
         Transform& t = gameObject()->transform();
         for (int i = 0; i < 2 && i < t.childCount(); ++i)
             t.getChild(i)->gameObject()->setActive(false);
         playMusic(8);
     }
+    applyTimeOfDay(DayCaller::NextLevel);
     if (PlayerManeger::LevelUnlocked < CurrentLevel) PlayerManeger::UnlockLevel(CurrentLevel);
     // Moving on starts a level too: it counts towards the levels played.
     PlayerManeger::UpdatePlayerScore(5, 0);

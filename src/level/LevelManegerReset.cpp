@@ -73,6 +73,7 @@ void LevelManeger::revive() {
     if (h) h->gameObject()->transform().setParent(nullptr);
     showAction(false);
     faceForward();
+    applyTimeOfDay(DayCaller::Revive);
 
     LevelToSub::OnSubLevel = false;
     show(LevelCompletePop, false);

@@ -1,5 +1,6 @@
 #include "services/CloudSaver.h"
 
+#include "hero/Initialization.h"
 #include "level/LevelManeger.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -228,6 +229,9 @@ int64_t CloudSaver::NextPlayedTime(int64_t previousMs, double secondsSince) {
 }
 
 int CloudSaver::LevelCount() {
+    // World 1's level buttons count its levels; the level controller's list stands in for them.
+    if (Initialization* init = Initialization::instance.get(); init && !init->LevelWorld1.empty())
+        return int(init->LevelWorld1.size());
     LevelManeger* level = LevelManeger::instance.get();
     if (!level || level->Levels.empty()) return -1;
     return int(level->Levels.size());

@@ -44,6 +44,7 @@ REFLECT_COMPONENT(StartUp) {
     t.field("ShopPanel", &StartUp::ShopPanel);
     t.field("BuyMoreCoinsPanel", &StartUp::BuyMoreCoinsPanel);
     t.field("LevelUpPopupPanel", &StartUp::LevelUpPopupPanel);
+    t.field("CloudPanel", &StartUp::CloudPanel);
     t.staticField("rewardIntervalHours", &StartUp::rewardIntervalHours);
     t.staticField("rewardIntervalMinutes", &StartUp::rewardIntervalMinutes);
     t.staticField("rewardIntervalSeconds", &StartUp::rewardIntervalSeconds);
@@ -57,6 +58,8 @@ REFLECT_COMPONENT(StartUp) {
     t.handler("Login", &StartUp::Login);
     t.handler("ShowSelectUI", &StartUp::ShowSelectUI);
     t.handler("Saving", &StartUp::Saving);
+    t.handler("CloudSave", &StartUp::CloudSave);
+    t.handler("HideCloudSave", &StartUp::HideCloudSave);
     t.handler("LeaderBoard", &StartUp::LeaderBoard);
     t.handler("Achivement", &StartUp::Achivement);
     t.handler("TrigerShop", &StartUp::TrigerShop);
@@ -307,6 +310,32 @@ void StartUp::ShowSelectUI() {
 
 void StartUp::Saving() {
     ShowSelectUI();
+}
+
+void StartUp::CloudSave() {
+    click();
+    if (GameServices::current().isSignedIn()) {
+        ShowSelectUI();
+        show(CloudPanel, true);
+        return;
+    }
+    LeaderBoardManager* board = LeaderBoardManager::instance();
+    if (!board) return;
+    Ref<StartUp> self = this;
+    // The saved-game calls do not sign in by themselves, so the panel waits for the sign-in.
+    board->LogIn([self] {
+        Prefs::SetInt("G+", 0);
+        StartUp* s = self.get();
+        if (!s) return;
+        s->setSignedIn(true);
+        s->ShowSelectUI();
+        show(s->CloudPanel, true);
+    });
+}
+
+void StartUp::HideCloudSave() {
+    click();
+    show(CloudPanel, false);
 }
 
 void StartUp::LeaderBoard() {

@@ -52,6 +52,7 @@ public:
     Ref<Text> RemainingTimeTxt;
     Ref<GameObject> freecoinsPurchasePanel, freecoinsPanel, ShoppurchasedPanel, ShopPanel, BuyMoreCoinsPanel,
         LevelUpPopupPanel;
+    Ref<GameObject> CloudPanel; // save, load and choose a cloud save
     static inline int rewardIntervalHours = 0, rewardIntervalMinutes = 2, rewardIntervalSeconds = 0;
 
     void start() override;
@@ -74,6 +75,9 @@ public:
     /// Cloud-save buttons: marks the cloud save wanted, signing in first when needed.
     void ShowSelectUI();
     void Saving();
+    /// The cloud button: opens the cloud-save panel, signing in first when needed.
+    void CloudSave();
+    void HideCloudSave();
     void LeaderBoard();
     void Achivement();
     /// Opens or closes the coin shop.

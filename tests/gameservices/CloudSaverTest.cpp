@@ -3,6 +3,7 @@
 
 #include "services/CloudSaver.h"
 
+#include "hero/Initialization.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -90,6 +91,25 @@ TEST_F(CloudSave, StarsHaveOneEntryPerUnlockedLevel) {
 
     Prefs::SetInt("Unlocked_Level", 2000000000); // bad data must not make a record of 8 GB
     EXPECT_EQ(CloudSaver::Collect().Stars.size(), size_t(CloudSaver::maxStarEntries));
+}
+
+TEST_F(CloudSave, StarsStayWithinTheLevelsOfWorldOne) {
+    GameObject* g = engine.createObject("Main Camera");
+    Initialization* init = g->addComponent<Initialization>();
+    Initialization::instance = init;
+    init->LevelWorld1.resize(2);
+    Prefs::SetInt("Unlocked_Level", 4);
+    for (int i = 0; i < 4; ++i)
+        Prefs::SetInt(cat("LevelStars", i), 2);
+    EXPECT_EQ(CloudSaver::Collect().Stars, (std::vector<int>{2, 2, 0, 0}));
+
+    SaveData d;
+    d.LevelUnlocked = 4;
+    d.Stars = {3, 3, 3, 3};
+    CloudSaver::Restore(d);
+    EXPECT_EQ(Prefs::GetInt("LevelStars1"), 3);
+    EXPECT_EQ(Prefs::GetInt("LevelStars2"), 2); // past world 1: left as it was
+    Initialization::instance = nullptr;
 }
 
 TEST_F(CloudSave, RestoreWritesEachKeyOnlyUnderItsCondition) {

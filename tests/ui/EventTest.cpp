@@ -185,6 +185,21 @@ TEST_F(UiEvents, HandlersBoundByNameRunOnClick) {
     EXPECT_TRUE(Log::containsSinceMark("/Canvas/Retry:Button.onClick: ClickCounter has no handler missing"));
 }
 
+TEST_F(UiEvents, CloseButtonsHideTheirPanelWithoutAComponent) {
+    GameObject* c = canvas();
+    GameObject* panel = element(c, "Panel", {0, 0}, {0, 0}, {10, 10});
+    Button* b = button(c, "Close", {100, 100}, {200, 200});
+    b->onClick.push_back({panel, "GameObject", "SetActive", 0});
+    b->onClick.push_back({panel, "GameObject", "Destroy", 0});
+    Log::mark();
+    tap(0, {200, 880});
+    EXPECT_FALSE(panel->activeSelf());
+    EXPECT_TRUE(Log::containsSinceMark("GameObject has no handler Destroy (only SetActive)"));
+    b->onClick = {{panel, "GameObject", "SetActive", 1}};
+    tap(0, {200, 880});
+    EXPECT_TRUE(panel->activeSelf());
+}
+
 TEST_F(UiEvents, DataFileButtonsBindToHandlersByName) {
     const char* file = R"({ "objects": [
       { "name": "Main Camera", "components": [ { "type": "ClickCounter" } ] },

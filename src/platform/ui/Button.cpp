@@ -62,6 +62,12 @@ void HandlerCall::invoke(const std::string& from) const {
         Log::error(cat(from, ": handler ", component, ".", handler, ": its target object is none"));
         return;
     }
+    // Showing and hiding an object needs no component of its own: a close button hides its panel.
+    if (component == "GameObject") {
+        if (handler == "SetActive") g->setActive(argument != 0);
+        else Log::error(cat(from, ": GameObject has no handler ", handler, " (only SetActive)"));
+        return;
+    }
     const TypeInfo* type = Registry::byName(component);
     if (!type) {
         Log::error(cat(from, ": handler ", component, ".", handler, ": no component type ", component));
