@@ -54,6 +54,7 @@ REFLECT_COMPONENT(MovementPlayer) {
     t.handler("shooting", &MovementPlayer::shooting);
     t.handler("healthRegen", &MovementPlayer::healthRegen);
     t.handler("BlinkAway", &MovementPlayer::BlinkAway);
+    t.handler("setPower", &MovementPlayer::setPower);
 }
 
 void MovementPlayer::awake() {

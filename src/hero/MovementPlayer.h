@@ -80,6 +80,8 @@ public:
     void healthRegen(int Regen);
     /// A short red flash (the portal).
     void BlinkAway();
+    /// Weapon menu choice: selects weapon kind a (0 fire ball, 1 hammer) and closes the menu.
+    void setPower(int a);
 
     /// The spring launch into the bonus room (heavy spring).
     Routine SpringJump(Ref<GameObject> spring);
