@@ -3,6 +3,7 @@
 // leaves the map for the start menu is not seen a second time by the menu.
 
 #include "hero/Initialization.h"
+#include "hero/LevelUpPopup.h"
 #include "hero/MovementPlayer.h"
 #include "level/CameraMovement.h"
 #include "level/LevelManeger.h"
@@ -75,6 +76,8 @@ void LevelManeger::backOnMap() {
     if (GameObject* upgrade = upgradeScreen(); upgrade && upgrade->activeInHierarchy()) {
         // The not-enough-coins notice closes first; it counts when set active on its own.
         if (GameObject* notice = lastChild(upgrade); notice && notice->activeSelf()) return hide(notice);
+        // Nothing chosen is kept: the next opening starts from the stored values.
+        if (auto* screen = upgrade->getComponent<LevelUpPopup>()) screen->reset(1);
         return hide(upgrade);
     }
     Engine::current().scenes().loadScene(1);
@@ -107,9 +110,9 @@ void LevelManeger::backPlaying() {
     }
     Initialization* i = init();
     if (i && active(i->PreLevelUpPopup)) {
-        // The reward panel hands over to the upgrade screen.
+        // The reward panel hands over to the upgrade screen's level-up page.
         show(i->PreLevelUpPopup, false);
-        show(i->LevelUpPopup, true);
+        i->ShowLevelupWindow();
         return;
     }
     if (active(LevelCompletePop)) {
@@ -123,6 +126,9 @@ void LevelManeger::backPlaying() {
         if (GameObject* notice = lastChild(upgrade); notice && notice->activeSelf()) return hide(notice);
         if (GameObject* confirm = childFromEnd(upgrade, 3); confirm && confirm->activeInHierarchy())
             return hide(confirm);
+        // Play stands still under the level-up page, so back asks to skip as its close button
+        // does; hiding the page alone would leave the game frozen.
+        if (auto* screen = upgrade->getComponent<LevelUpPopup>()) return screen->reset(2);
         return hide(upgrade);
     }
     if (alive) {
