@@ -5,6 +5,10 @@
 #include "hero/MovementPlayer.h"
 #include "hero/PlayerManeger.h"
 #include "platform/anim/Animator.h"
+
+#include <cmath>
+#include "platform/physics/CircleCollider.h"
+#include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
 
 namespace Enemy {
@@ -50,6 +54,18 @@ void switchOffBody(Rigidbody* body, bool dropThrough) {
     if (!body) return;
     body->detectCollisions = false;
     if (dropThrough) body->isKinematic = false;
+}
+
+bool touchesSolid(const GameObject* bullet, const GameObject* body) {
+    if (!bullet || !body) return false;
+    const auto* circle = bullet->getComponent<CircleCollider>();
+    const glm::vec3 at = bullet->transform().position();
+    const float radius = circle ? circle->radius * std::abs(bullet->transform().lossyScale().x) : 0.3f;
+    for (Collider* c : Physics::overlapCircle({at.x, at.y}, radius)) {
+        const Rigidbody* owner = c->attachedRigidbody();
+        if (!c->isTrigger && owner && owner->gameObject() == body) return true;
+    }
+    return false;
 }
 
 void stopPatrol(GameObject* body) {

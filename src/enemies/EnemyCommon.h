@@ -33,6 +33,9 @@ void bounceHero(GameObject* hero);
 /// The body stops taking part in collisions; with `dropThrough` it is also made non-kinematic,
 /// so a body under gravity falls through the ground while its death plays.
 void switchOffBody(Rigidbody* body, bool dropThrough);
+/// Whether the projectile overlaps one of the body's solid colliders (not only a trigger zone of
+/// it), for bodies whose zones reach well beyond them.
+bool touchesSolid(const GameObject* bullet, const GameObject* body);
 /// Stops the way-point mover on the body, if it has one.
 void stopPatrol(GameObject* body);
 /// The body's parent, or the body itself when it is a root.

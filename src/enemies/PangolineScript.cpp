@@ -56,7 +56,13 @@ void PangolineScript::onCollisionStay(Collision& collision) {
 void PangolineScript::onTriggerEnter(Collider& other) {
     GameObject* o = other.gameObject();
     if (o->compareTag(Enemy::heroTag)) Enemy::setTrigger(anim.get(), "Roll");
-    else if (o->compareTag(Enemy::bulletTag)) projectileHit(o);
+    // The roll zone reaches far ahead: a projectile counts once it meets the body itself.
+    else if (o->compareTag(Enemy::bulletTag) && Enemy::touchesSolid(o, gameObject())) projectileHit(o);
+}
+
+void PangolineScript::onTriggerStay(Collider& other) {
+    GameObject* o = other.gameObject();
+    if (o->compareTag(Enemy::bulletTag) && Enemy::touchesSolid(o, gameObject())) projectileHit(o);
 }
 
 void PangolineScript::projectileHit(GameObject* bullet) {

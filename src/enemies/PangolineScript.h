@@ -32,6 +32,7 @@ public:
     void onCollisionEnter(Collision& collision) override;
     void onCollisionStay(Collision& collision) override;
     void onTriggerEnter(Collider& other) override;
+    void onTriggerStay(Collider& other) override;
 
     /// Shows the bar at Health / TotalHealth and starts its hide timer.
     void UpdateHealth();

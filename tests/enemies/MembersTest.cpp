@@ -252,3 +252,26 @@ TEST_F(Members, APangolinRollsUpWhenTheHeroComesNear) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Members, AProjectileInThePangolinsRollZoneCountsOnlyOnceItMeetsTheBody) {
+    Built pangolin = spawn<PangolineScript>("Pangolin", {6, 0}, false);
+    auto* p = pangolin.body->getComponent<PangolineScript>();
+    auto* zone = pangolin.body->addComponent<BoxCollider>();
+    zone->isTrigger = true;
+    zone->size = {3, 1.2f};
+    zone->offset = {-2, 0.6f};
+    frames(1);
+    GameObject* shot = bullet({4.2f, 0.3f}); // inside the zone, clear of the body
+    Ref<GameObject> shotRef(shot);
+    frames(3);
+    EXPECT_TRUE(exists(shotRef));
+    EXPECT_FLOAT_EQ(p->Health, 30);
+    shot->transform().setPosition({5.9f, 0.3f, 0});
+    frames(2);
+    EXPECT_FALSE(exists(shotRef));
+    EXPECT_FLOAT_EQ(p->Health, 14);
+}
+
+} // namespace
