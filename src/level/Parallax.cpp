@@ -4,6 +4,7 @@
 #include "platform/core/Time.h"
 #include "platform/render/Camera.h"
 
+#include <algorithm>
 #include <glm/common.hpp>
 
 REFLECT_COMPONENT(Parallax) {
@@ -27,7 +28,8 @@ void Parallax::lateUpdate() {
     GameObject* c = cam.get();
     if (!c) return;
     const glm::vec3 now = c->transform().position();
-    const float t = smoothing * Time::deltaTime();
+    // Past 1 the easing would overshoot and the layers would drift further every frame.
+    const float t = std::min(1.0f, smoothing * Time::deltaTime());
     for (size_t i = 0; i < backgrounds.size() && i < parallaxScales.size(); ++i) {
         GameObject* g = backgrounds[i].get();
         if (!g) continue;

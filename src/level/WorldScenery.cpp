@@ -1,0 +1,58 @@
+#include "level/WorldScenery.h"
+
+#include "level/CameraMovement.h"
+#include "level/LevelManeger.h"
+#include "level/LevelToSub.h"
+#include "platform/render/SpriteRenderer.h"
+
+namespace {
+constexpr float firstWorldsScale = 0.7362283f; // the background's scale in worlds 0 and 1
+} // namespace
+
+REFLECT_COMPONENT(WorldScenery) {
+    t.field("worlds", &WorldScenery::worlds);
+    t.field("nightSky", &WorldScenery::nightSky);
+    t.field("nightShade", &WorldScenery::nightShade);
+}
+
+void WorldScenery::start() {
+    layers_.clear();
+    for (const Ref<GameObject>& group : worlds) {
+        std::vector<Ref<SpriteRenderer>> renderers;
+        if (GameObject* g = group.get())
+            for (SpriteRenderer* r : g->getComponentsInChildren<SpriteRenderer>(true)) renderers.emplace_back(r);
+        layers_.push_back(std::move(renderers));
+    }
+}
+
+void WorldScenery::lateUpdate() {
+    CameraMovement* camera = CameraMovement::instance.get();
+    if (!camera) return;
+    const bool inside = LevelToSub::OnSubLevel;
+    const int world = inside ? -1 : camera->NormalBgNumber;
+    if (world != shownWorld_) {
+        for (size_t i = 0; i < worlds.size(); ++i)
+            if (GameObject* g = worlds[i].get()) g->setActive(int(i) == world);
+        shownWorld_ = world;
+        tint_ = {-1, -1, -1, -1};
+    }
+
+    const LevelManeger* level = LevelManeger::instance.get();
+    const bool night = level && level->NightLevelOn && !inside;
+    if (GameObject* sky = nightSky.get()) {
+        if (sky->activeSelf() != night) sky->setActive(night);
+        // The moon and stars keep the size of the first worlds' picture whatever the world's scale.
+        if (GameObject* bg = camera->BG.get(); night && bg && bg->transform().localScale.x > 0)
+            sky->transform().localScale = glm::vec3(firstWorldsScale / bg->transform().localScale.x);
+    }
+    if (GameObject* shade = nightShade.get(); shade && shade->activeSelf() != night) shade->setActive(night);
+
+    // The layers stand between the background and the level, so they share the background's tint.
+    Color tint = Color::white();
+    if (GameObject* bg = camera->BG.get())
+        if (auto* sprite = bg->getComponent<SpriteRenderer>()) tint = sprite->color;
+    if (tint == tint_ || world < 0 || world >= int(layers_.size())) return;
+    for (const Ref<SpriteRenderer>& r : layers_[size_t(world)])
+        if (SpriteRenderer* s = r.get()) s->color = tint;
+    tint_ = tint;
+}
