@@ -218,7 +218,11 @@ void Initialization::LoadLevels() {
         const int stars = Prefs::GetInt("LevelStars" + std::to_string(i));
         for (int s = 0; s < stars; ++s) showChild(object, s, true);
         button->interactable = true;
-        if (auto* pulse = object->getComponent<Animator>()) pulse->setEnabled(false);
+        if (auto* pulse = object->getComponent<Animator>(); pulse && pulse->enabled()) {
+            // A stopped animator holds its pose: the button must not stay caught mid-pulse.
+            pulse->setEnabled(false);
+            object->transform().localScale = glm::vec3(1.0f);
+        }
         if (auto* image = object->getComponent<Image>()) image->color = Color::white();
     }
     // The next level to play pulses.
