@@ -1,10 +1,152 @@
 #include "level/GuideScript.h"
 
+#include "hero/MovementPlayer.h"
+#include "platform/anim/Animator.h"
+#include "platform/core/Log.h"
+#include "platform/core/Transform.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/reflect/Reflect.h"
+#include "platform/render/TextMesh.h"
+#include "shell/SoundManeger.h"
 
 REFLECT_COMPONENT(GuideScript) {
+    t.field("Dialogues", &GuideScript::Dialogues);
+    t.field("TotalDialogues", &GuideScript::TotalDialogues);
+    t.field("FirstTime", &GuideScript::FirstTime);
+    t.field("Display", &GuideScript::Display);
+    t.field("CurrentText", &GuideScript::CurrentText);
+    t.field("PlayerEntered", &GuideScript::PlayerEntered);
+    t.staticField("instance", &GuideScript::instance);
+    t.field("SkipButton", &GuideScript::SkipButton);
+    t.field("NextBtn", &GuideScript::NextBtn);
+    t.field("HUD", &GuideScript::HUD);
+    t.field("anim", &GuideScript::anim);
+    t.field("DefaultText", &GuideScript::DefaultText);
+    t.field("child", &GuideScript::child);
+    t.field("SpeakHash", &GuideScript::SpeakHash);
     t.handler("Nexttext", &GuideScript::Nexttext);
+    t.handler("Skip", &GuideScript::Skip);
+    t.handler("NextChat", &GuideScript::NextChat);
 }
 
-// The guide has no lines yet, so there is no next one.
-void GuideScript::Nexttext() {}
+namespace {
+
+void setActive(const Ref<GameObject>& o, bool on) {
+    if (GameObject* g = o.get()) g->setActive(on);
+}
+
+void playTalkSound() {
+    if (SoundManeger* sound = SoundManeger::find()) sound->PlaySFX(11);
+}
+
+} // namespace
+
+void GuideScript::start() {
+    SpeakHash = Animator::stringToHash("Speak");
+    startRoutine(setUp());
+}
+
+// After the end of the first frame, so that the HUD and the level around the guide are built.
+Routine GuideScript::setUp() {
+    co_await endOfFrame();
+    HUD = GameObject::Find("HUD");
+    setActive(NextBtn, false);
+    instance = this;
+    showDisplay(false);
+    anim = gameObject()->getComponent<Animator>();
+    TotalDialogues = int(Dialogues.size());
+}
+
+void GuideScript::showDisplay(bool on) {
+    if (TextMesh* text = Display.get()) text->gameObject()->setActive(on);
+    if (Transform* bubble = child.get()) bubble->gameObject()->setActive(on);
+}
+
+void GuideScript::clearDisplay() {
+    if (TextMesh* text = Display.get()) text->text.clear();
+}
+
+void GuideScript::onTriggerEnter(Collider& other) {
+    Log::info("Oldman");
+    if (!other.gameObject()->compareTag("Hero")) return;
+    playTalkSound();
+    showDisplay(true);
+    Log::info("Oldman1");
+    if (FirstTime) {
+        if (PlayerEntered) return; // coming back during the first talk does not restart it
+        PlayerEntered = true;
+        setActive(HUD, false);
+        if (GameObject* player = GameObject::Find("Player")) {
+            if (auto* body = player->getComponent<Rigidbody>()) body->setVelocity({0, 0});
+            if (auto* hero = player->getComponent<MovementPlayer>()) {
+                hero->back = false;
+                hero->forward = false;
+                if (Animator* heroAnim = hero->anim.get()) heroAnim->setFloat("speed", 0);
+            }
+        }
+        if (!Dialogues.empty()) type(Dialogues[0], 0);
+        return;
+    }
+    PlayerEntered = false;
+    if (Animator* a = anim.get()) a->setTrigger(SpeakHash);
+    clearDisplay();
+    stopAllRoutines();
+    type(DefaultText, 1);
+}
+
+void GuideScript::onTriggerExit(Collider&) {
+    if (FirstTime) return; // the first talk's bubble stays until the talk ends
+    setActive(NextBtn, false);
+    if (Transform* bubble = child.get()) bubble->gameObject()->setActive(false);
+}
+
+void GuideScript::type(const std::string& text, int mode) {
+    if (text.empty()) return;
+    startRoutine(AnimateText(text, mode));
+}
+
+Routine GuideScript::AnimateText(std::string text, int mode) {
+    if (mode == 3) co_return;
+    clearDisplay();
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (TextMesh* display = Display.get()) display->text += text[i];
+        co_await WaitForSeconds(secondsPerCharacter);
+        // The next button comes once at most one character is left to type.
+        if (mode == 0 && text.size() - (i + 1) <= 1) setActive(NextBtn, true);
+    }
+}
+
+void GuideScript::NextChat() {
+    stopAllRoutines();
+    CurrentText += 1;
+    playTalkSound();
+    if (Animator* a = anim.get()) a->setTrigger(SpeakHash);
+    setActive(NextBtn, false);
+    if (CurrentText >= 0 && CurrentText < int(Dialogues.size())) type(Dialogues[size_t(CurrentText)], 0);
+}
+
+void GuideScript::Nexttext() {
+    if (CurrentText < TotalDialogues - 1) {
+        stopAllRoutines();
+        clearDisplay();
+        NextChat();
+        return;
+    }
+    setActive(NextBtn, false);
+    setActive(HUD, true);
+    PlayerEntered = false;
+    setActive(SkipButton, false);
+    FirstTime = false;
+}
+
+void GuideScript::Skip() {
+    stopAllRoutines();
+    setActive(NextBtn, false);
+    setActive(SkipButton, false);
+    setActive(HUD, true);
+    FirstTime = false;
+    if (Animator* a = anim.get()) a->setTrigger(SpeakHash);
+    clearDisplay();
+    type(DefaultText, 1);
+}
