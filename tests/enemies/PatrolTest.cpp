@@ -3,6 +3,7 @@
 #include "EnemyFixture.h"
 #include "enemies/PatrollingEnemy.h"
 #include "enemies/triggeredEnemy.h"
+#include "level/MovingPlatformScript.h"
 
 namespace {
 
@@ -58,19 +59,26 @@ TEST_F(Patrol, NotFlipKeepsTheArtTheWayItIs) {
     EXPECT_EQ(p->Currentpoint, 1);
 }
 
-TEST_F(Patrol, AFloatingBonusBarTravelsOnceThenStopsAndDropsItsSensor) {
+TEST_F(Patrol, AFloatingBonusBarTravelsOnceThenStopsReleasesTheHeroAndDropsItsSensor) {
     GameObject* root = engine->createObject("BonusBars");
     PatrollingEnemy* bar = mover(root, "FloatingBarBonus", {{0, 0}, {3, 0}}, 3);
     bar->DropDown = true;
     GameObject* top = point(bar->gameObject(), "Top", {0, 0.2f});
     GameObject* sensor = point(bar->gameObject(), "Sensor", {0, 0.4f});
     (void)top;
+    // The hero rides the bar as its sensor had it do.
+    auto* ride = sensor->addComponent<MovingPlatformScript>();
+    ride->Player = player;
+    body->isKinematic = true;
+    player->transform().setParent(bar->transform(), true);
     frames(1);
     EXPECT_GT(bar->transform()->localScale.x, 0); // a bonus bar is never turned at the start
     seconds(1.1f);
     EXPECT_NEAR(xOf(bar), 3, 1e-4f);
     EXPECT_EQ(bar->moveSpeed, 0);
     EXPECT_FALSE(sensor->activeSelf());
+    EXPECT_EQ(player->transform().parent(), nullptr); // let go at the end
+    EXPECT_TRUE(ride->NoStickAgain);
     seconds(1.0f);
     EXPECT_NEAR(xOf(bar), 3, 1e-4f);
 }
