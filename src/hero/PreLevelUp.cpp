@@ -85,9 +85,11 @@ void PreLevelUp::update() {
     const Asset<Sprite>& frame = (*sequence)[k];
     if (icon->sprite.path == frame.path) return;
     icon->sprite = frame;
+    // The frames mix interface icons and world sprites of very different pixel sizes, so the
+    // icon keeps the panel's height and takes each frame's shape.
     if (const Sprite* s = frame.get())
-        if (auto* rect = icon->gameObject()->getComponent<RectTransform>())
-            rect->sizeDelta = s->pixelSize() * (100.0f / s->pixelsPerUnit());
+        if (auto* rect = icon->gameObject()->getComponent<RectTransform>(); rect && s->pixelSize().y > 0)
+            rect->sizeDelta.x = rect->sizeDelta.y * s->pixelSize().x / s->pixelSize().y;
 }
 
 void PreLevelUp::Continue() {
