@@ -7,6 +7,7 @@
 #include "platform/device/Device.h"
 #include "platform/reflect/Reflect.h"
 #include "platform/services/ServicesConfig.h"
+#include "platform/store/SettingsStore.h"
 #include "services/AppDetails.h"
 #include "services/ChartboostManager.h"
 #include "services/IronSourceManager.h"
@@ -62,6 +63,8 @@ void AdsControl::awake() {
     }
     ShouldBanner = false;
     _instance = this;
+    // The no-ads purchase lasts beyond the run in which it was made.
+    if (Prefs::GetInt("NO_ADS") == 1) NoADS = true;
     Ref<AdsControl> self = this;
     listener_ = admobNetwork().addListener([self](const AdNotice& n) {
         if (AdsControl* a = self.get()) a->onAdMobNotice(n);
@@ -240,6 +243,13 @@ void AdsControl::ShowInterstitialAd3(std::function<void()> _action) {
 // last moment (another advert still on screen) counts as not having one, so the continuation is
 // never left waiting for an advert that will not come.
 void AdsControl::showInterstitial(int slot, std::function<void()> action) {
+    // The player paid to be rid of these: the game goes straight on. Rewarded videos, which the
+    // player asks for, stay.
+    if (NoADS) {
+        Log::info(cat("ads: no adverts bought; interstitial slot ", slotOf(slot), " skipped"));
+        if (action) action();
+        return;
+    }
     for (int network :
          parsePriority(AppDetails::InterstitialAdNetworkPriority, "InterstitialAdNetworkPriority")) {
         if (network == admob) {

@@ -15,7 +15,7 @@ class AdsControl : public Component {
 public:
     static inline Ref<AdsControl> _instance;
     AdHandle interstitial1 = 0, interstitial2 = 0, interstitial3 = 0; // the AdMob interstitial slots
-    static inline bool NoADS = false; // the no-ads purchase; the shop hides its item when set
+    static inline bool NoADS = false; // the no-ads purchase (stored "NO_ADS"): no interstitials, item hidden
     AdHandle rewardBasedVideo = 0;    // the AdMob rewarded video
     bool isBanner = false, ShouldBanner = false;
     int InterStitialAdCounter = 0;

@@ -1,5 +1,6 @@
 #include "shell/LevelScreen.h"
 
+#include "economy/ShopScreen.h"
 #include "hero/PlayerManeger.h"
 #include "level/CameraMovement.h"
 #include "level/LevelManeger.h"
@@ -174,17 +175,7 @@ void LevelScreen::launch(int a) {
 }
 
 void LevelScreen::TrigerShop() {
-    GameObject* shop = Shop.get();
-    if (!shop) return;
-    if (shop->activeSelf()) {
-        shop->setActive(false);
-        return;
-    }
-    if (Transform* parent = shop->transform().parent())
-        if (Transform* label = parent->find("CoinText"))
-            if (Text* text = label->gameObject()->getComponentInChildren<Text>(true))
-                text->text = std::to_string(PlayerManeger::TotalCoins);
-    shop->setActive(true);
+    ShopScreen::TrigerShop(Shop.get());
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #include "shell/StartUp.h"
 
+#include "economy/ShopScreen.h"
 #include "hero/PlayerManeger.h"
 #include "level/CONSTANTS.h"
 #include "platform/core/Engine.h"
@@ -347,18 +348,7 @@ void StartUp::Achivement() {
 }
 
 void StartUp::TrigerShop() {
-    GameObject* shop = Shop.get();
-    if (!shop) return;
-    if (shop->activeSelf()) {
-        shop->setActive(false);
-        return;
-    }
-    // The balance label of the shop window is its child named "CoinText".
-    if (Transform* parent = shop->transform().parent())
-        if (Transform* label = parent->find("CoinText"))
-            if (Text* text = label->gameObject()->getComponentInChildren<Text>(true))
-                text->text = std::to_string(PlayerManeger::TotalCoins);
-    shop->setActive(true);
+    ShopScreen::TrigerShop(Shop.get());
 }
 
 void StartUp::ShowFreeLoader() {

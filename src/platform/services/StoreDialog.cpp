@@ -1,0 +1,150 @@
+#include "platform/services/StoreDialog.h"
+
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/reflect/Reflect.h"
+#include "platform/render/Font.h"
+#include "platform/services/StoreLocal.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Outline.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+
+REFLECT_COMPONENT(StoreDialog) {
+    t.field("productId", &StoreDialog::productId);
+    t.field("price", &StoreDialog::price);
+    t.field("paying", &StoreDialog::paying);
+    t.handler("buy", &StoreDialog::buy);
+    t.handler("cancel", &StoreDialog::cancel);
+}
+
+namespace {
+
+const Color ink = Color::fromHex(0x3e2723);
+const Color light = Color::fromHex(0xfff8e1);
+const Color muted = Color::fromHex(0x6d4c41);
+const Color shade{0.11f, 0.07f, 0.05f, 0.72f};
+
+GameObject* node(GameObject* parent, const std::string& name, glm::vec2 anchor, glm::vec2 position,
+                 glm::vec2 size) {
+    GameObject* g = Engine::current().createObject(name, parent->scene());
+    g->transform().setParent(&parent->transform(), false);
+    auto* rt = g->addComponent<RectTransform>();
+    rt->anchorMin = rt->anchorMax = anchor;
+    rt->anchoredPosition = position;
+    rt->sizeDelta = size;
+    return g;
+}
+
+Image* picture(GameObject* g, const char* sprite, bool sliced) {
+    auto* img = g->addComponent<Image>();
+    img->sprite = AssetLoaders::get<Sprite>(sprite);
+    img->type = sliced ? ImageType::Sliced : ImageType::Simple;
+    img->preserveAspect = !sliced;
+    return img;
+}
+
+Text* label(GameObject* parent, const std::string& name, glm::vec2 position, glm::vec2 size, int fontSize,
+            Color color, const std::string& text, bool bold) {
+    auto* t = node(parent, name, {0.5f, 0.5f}, position, size)->addComponent<Text>();
+    t->text = text;
+    t->fontSize = fontSize;
+    t->color = color;
+    t->alignment = TextAnchor::MiddleCenter;
+    if (bold) t->setFont(Font::boldFont());
+    return t;
+}
+
+Button* button(GameObject* parent, const std::string& name, glm::vec2 position, const char* sprite,
+               const char* pressed, const std::string& text, Color textColor) {
+    GameObject* g = node(parent, name, {0.5f, 0.5f}, position, {400, 140});
+    picture(g, sprite, true);
+    auto* b = g->addComponent<Button>();
+    b->transition = ButtonTransition::SpriteSwap;
+    b->pressedSprite = AssetLoaders::get<Sprite>(pressed);
+    Text* t = label(g, "Label", {0, 5}, {360, 110}, 48, textColor, text, true);
+    if (textColor == light) t->gameObject()->addComponent<Outline>();
+    return b;
+}
+
+// Which local store to tell: the one in use, if it is a local one.
+LocalStore* localStore() {
+    return dynamic_cast<LocalStore*>(&Store::current());
+}
+
+} // namespace
+
+GameObject* StoreDialog::open(const StoreDialogContent& c) {
+    if (!Engine::exists()) return nullptr;
+    Engine& engine = Engine::current();
+    GameObject* root = engine.createObject(rootName, &engine.persistentScene());
+    root->addComponent<RectTransform>();
+    root->addComponent<Canvas>()->sortingOrder = sortingOrder;
+    root->addComponent<CanvasScaler>();
+
+    GameObject* backdrop = node(root, "Shade", {0.5f, 0.5f}, {0, 0}, {0, 0});
+    backdrop->getComponent<RectTransform>()->stretchToParent();
+    backdrop->addComponent<Image>()->color = shade;
+
+    GameObject* card = node(root, "Card", {0.5f, 0.5f}, {0, -20}, {1100, 700});
+    picture(card, "sprites/ui/panel.svg", true);
+    GameObject* bar = node(card, "StoreBar", {0.5f, 1}, {0, -70}, {1000, 100});
+    picture(bar, "sprites/shop/store-bar.svg", true);
+    label(bar, "Store", {40, 0}, {900, 80}, 40, light, c.store == "GooglePlay" ? "Google Play" : c.store, true)
+        ->gameObject()
+        ->addComponent<Outline>();
+    picture(node(bar, "Bag", {0, 0.5f}, {70, 0}, {80, 80}), "sprites/shop/store-bag.svg", false);
+
+    label(card, "Title", {0, 150}, {1000, 90}, 52, ink, c.title, true);
+    label(card, "Description", {0, 70}, {1000, 70}, 38, muted, c.description, false);
+    GameObject* priceTag = node(card, "PriceTag", {0.5f, 0.5f}, {0, -30}, {420, 110});
+    picture(priceTag, "sprites/shop/price-tag.svg", true);
+    label(priceTag, "Price", {0, 4}, {380, 90}, 56, ink, c.price, true);
+
+    GameObject* buttons = node(card, "Buttons", {0.5f, 0.5f}, {0, -200}, {1000, 160});
+    Button* buy = button(buttons, "Buy", {230, 0}, "sprites/ui/button.svg", "sprites/ui/button-pressed.svg",
+                         "Buy", light);
+    Button* cancel = button(buttons, "Cancel", {-230, 0}, "sprites/ui/button-disabled.svg",
+                            "sprites/ui/button-pressed.svg", "Cancel", ink);
+    Text* status = label(card, "Status", {0, -200}, {1000, 90}, 44, ink, "Processing payment...", true);
+    status->gameObject()->setActive(false);
+
+    auto* dialog = root->addComponent<StoreDialog>();
+    dialog->productId = c.productId;
+    dialog->price = c.price;
+    dialog->serial_ = c.serial;
+    dialog->buttons_ = buttons;
+    dialog->status_ = status;
+    Ref<StoreDialog> self = dialog;
+    buy->addClickListener([self] {
+        if (StoreDialog* d = self.get()) d->buy();
+    });
+    cancel->addClickListener([self] {
+        if (StoreDialog* d = self.get()) d->cancel();
+    });
+    return root;
+}
+
+void StoreDialog::buy() {
+    if (paying) return;
+    if (LocalStore* store = localStore(); store && store->askingSerial() == serial_)
+        store->answer(serial_, true);
+    else
+        Destroy(gameObject()); // its store is gone; nobody waits for the answer
+}
+
+void StoreDialog::cancel() {
+    if (paying) return;
+    if (LocalStore* store = localStore(); store && store->askingSerial() == serial_)
+        store->answer(serial_, false);
+    else
+        Destroy(gameObject());
+}
+
+void StoreDialog::showPaying() {
+    paying = true;
+    if (GameObject* b = buttons_.get()) b->setActive(false);
+    if (Text* t = status_.get()) t->gameObject()->setActive(true);
+}
