@@ -39,16 +39,6 @@ T kindEntry(const std::vector<T>& table, int kind) {
     return table[std::min<size_t>(size_t(kind), table.size() - 1)];
 }
 
-Transform* childPath(GameObject* root, std::initializer_list<int> path) {
-    if (!root) return nullptr;
-    Transform* at = &root->transform();
-    for (int index : path) {
-        if (at->childCount() <= index) return nullptr;
-        at = at->getChild(index);
-    }
-    return at;
-}
-
 } // namespace
 
 void MovementPlayer::shooting() {
@@ -240,24 +230,7 @@ void MovementPlayer::gameoverShown() {
     Time::setTimeScale(0);
     LevelManeger* level = LevelManeger::instance.get();
     if (!level) return;
-    // The level controller's panel swap (countdown variant) is not in the game yet: the
-    // game-over panel is shown as is.
-    GameObject* panel = level->GameOverPopUp.get();
-    if (panel) panel->setActive(true);
-    if (Transform* label = childPath(panel, {1, 2, 0}))
-        if (auto* text = label->gameObject()->getComponent<Text>()) text->text = std::to_string(Score);
-    Transform* video = childPath(panel, {1, 1, 0});
-    Transform* paid = childPath(panel, {1, 1, 1});
-    auto setInteractable = [](Transform* t, bool on) {
-        if (t)
-            if (auto* b = t->gameObject()->getComponent<Button>()) b->interactable = on;
-    };
-    const bool checkpoint = bool(level->Checkpoint);
-    setInteractable(video, checkpoint);
-    setInteractable(paid, checkpoint);
-    if (checkpoint) {
-        AdsControl* ads = AdsControl::Instance();
-        setInteractable(video, ads && ads->GetRewardAvailable());
-    }
+    level->GameoverMenuSwap();
+    level->showGameOverDetails();
     Time::setTimeScale(0);
 }

@@ -101,6 +101,12 @@ REFLECT_COMPONENT(LevelManeger) {
     t.handler("Tutorial", &LevelManeger::Tutorial);
     t.handler("Rate", &LevelManeger::Rate);
     t.handler("NotRateNow", &LevelManeger::NotRateNow);
+    t.handler("GameoverMenuSwap", &LevelManeger::GameoverMenuSwap);
+    t.handler("StartRevive", &LevelManeger::StartRevive);
+    t.handler("ShowRewardedAd", &LevelManeger::ShowRewardedAd);
+    t.handler("VideoRevive", &LevelManeger::VideoRevive);
+    t.handler("HandlePopup", &LevelManeger::HandlePopup);
+    t.handler("showAds", &LevelManeger::showAds);
 }
 
 namespace {
@@ -219,6 +225,7 @@ void LevelManeger::update() {
         Revive += 1;
         revive();
     }
+    countdownStep();
     BackUpdate();
 }
 
@@ -226,11 +233,17 @@ void LevelManeger::update() {
 
 void LevelManeger::LvlToSub() {
     switch (actionNumber) {
+    case 1:
+        useDoor();
+        break;
     case 2:
         freeAnimal();
         break;
     case 3:
         completeLevel();
+        break;
+    case 4:
+        gameOverByFalling();
         break;
     case 5:
         pickObjectiveItem();

@@ -93,8 +93,8 @@ public:
 
     /// Starts the level CurrentLevel (the map has set it).
     void StartLevel();
-    /// Runs the pending action actionNumber: 2 free an animal, 3 finish, 5 objective item,
-    /// 6 finish gate; other numbers do nothing.
+    /// Runs the pending action actionNumber: 1 door, portal or sub-level passage, 2 free an
+    /// animal, 3 finish, 4 game over by falling, 5 objective item, 6 finish gate; others nothing.
     void LvlToSub();
     /// From the level-complete panel: the next level, or the end-of-game or rate panel.
     void NextLevel();
@@ -115,6 +115,23 @@ public:
     /// The back key, once per frame: closes the top panel, pauses or resumes a running level,
     /// leaves a finished or lost level for the map, and leaves the bare map for the start menu.
     void BackUpdate();
+
+    /// Shows the game-over panel that fits the mode: the classic panel, the countdown panel when
+    /// a checkpoint allows a revive, or straight the game-over menu.
+    void GameoverMenuSwap();
+    /// A revive button: 1 a rewarded video, 2 coins at ReviveCost (doubled after each); others nothing.
+    void StartRevive(int kind);
+    /// Asks for a rewarded video; its reward sets Revieved and the next frame revives.
+    void ShowRewardedAd();
+    /// Revives at the checkpoint at once, without a video and without counting it in Revive.
+    void VideoRevive();
+    /// The not-enough-coins panel: 1 opens the in-level shop, 2 closes; other values nothing.
+    void HandlePopup(int choice);
+    /// An ad break: calls counted since the app started; every Adfrequency-th shows an interstitial.
+    void showAds();
+    /// The game-over panel's score label and its revive buttons, usable only with a checkpoint
+    /// (the video one only while a rewarded video is available).
+    void showGameOverDetails() const;
     /// Time of day again when the hero comes back out of a sub-level.
     void applyTimeOfDayAfterSubLevel();
 
@@ -122,6 +139,8 @@ public:
     Routine StarUnlock(int stars);
     Routine lateFun();
     Routine LevelIncomplete();
+    /// The door delay: waits 0.45 s of game time, then runs the door's passage.
+    Routine DoorAnimation(Ref<GameObject> door);
 
     /// The world background for CurrentLevel by its index band (0-8, 10-18, 20-38; others keep
     /// theirs), then ChangeBG(1).
@@ -181,6 +200,11 @@ private:
     void resumeMusic() const;
     void leaveLostLevel();
     void gameOverBack();
+    void useDoor();
+    void gameOverByFalling();
+    void countdownStep();
+    void setCountdownLabel(const char* text) const;
+    void showClassicButtons(bool on) const;
 
     bool levelDone_ = false;            // completion already ran in this attempt
     Ref<GameObject> lastObjectiveItem_; // the item picked last, so a second notice does not count it twice
