@@ -182,6 +182,10 @@ void ShopScreen::TrigerShop(GameObject* shop) {
         // A fresh choice at every opening; SetShop shows the balance.
         screen->SetShop();
         screen->SwitchTabs(2);
+        // Outside a level the header leads out of the shop again (a game-over opening turns it off).
+        if (Transform* header = screen->panelChild(headerChild))
+            for (Button* b : header->gameObject()->getComponentsInChildren<Button>(true))
+                b->interactable = true;
     } else {
         Log::error(cat(shop->name, ": the shop panel's parent has no ShopScreen; opened as it is"));
     }

@@ -90,6 +90,12 @@ TEST_F(ShopFixture, CountsGoDownToZeroOnlyAndPopupsCloseTheNotice) {
     shop->handlePopupIngame(1);
     for (const char* b : {"Shop/Header/FreeCoins", "Shop/Header/Upgrades", "Shop/Header/Rate"})
         EXPECT_FALSE(at(b)->getComponent<Button>()->interactable) << b;
+    // Closed and opened again from a menu, they are back.
+    ShopScreen::TrigerShop(shop->panel());
+    ShopScreen::TrigerShop(shop->panel());
+    EXPECT_TRUE(shop->panel()->activeSelf());
+    for (const char* b : {"Shop/Header/FreeCoins", "Shop/Header/Rate"})
+        EXPECT_TRUE(at(b)->getComponent<Button>()->interactable) << b;
 }
 
 TEST_F(ShopFixture, ProcessPurchaseGrantsByProduct) {
