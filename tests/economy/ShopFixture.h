@@ -4,6 +4,7 @@
 // services to see the achievements reported.
 
 #include "../hero/HeroFixture.h"
+#include "economy/IAP.h"
 #include "economy/IAPPurchaser.h"
 #include "economy/ShopScreen.h"
 #include "platform/core/Scene.h"

@@ -201,3 +201,18 @@ TEST_F(ShopFixture, TheNoAdsItemIsBoughtThroughTheDialogAndStaysHidden) {
     shop->SwitchTabs(3);
     EXPECT_FALSE(at("Shop/Contents/Specials/NoAds")->activeSelf());
 }
+
+TEST_F(ShopFixture, TheSecondPurchaserOnlyLogsWhatItHears) {
+    Prefs::SetInt("Total_Coins", 20);
+    newRun();
+    auto* second = engine->createObject("Purchaser")->addComponent<IAP>();
+    Log::mark();
+    for (const char* id : {"consumable", "nonconsumable", "subscription", "com.treetopworks.canopyquest.coins5000"})
+        EXPECT_EQ(second->ProcessPurchase({id, id, "T", false}), PurchaseProcessing::Complete);
+    EXPECT_TRUE(Log::containsSinceMark("ProcessPurchase: PASS. Product: 'nonconsumable'"));
+    EXPECT_TRUE(Log::containsSinceMark(
+        "ProcessPurchase: FAIL. Unrecognized product: 'com.treetopworks.canopyquest.coins5000'"));
+    EXPECT_EQ(Prefs::GetInt("Total_Coins"), 20);
+    EXPECT_FALSE(Prefs::HasKey("NO_ADS"));
+    EXPECT_FALSE(AdsControl::NoADS);
+}
