@@ -150,7 +150,7 @@ void LevelUpPopup::start() { startRoutine(Load(1)); }
 
 void LevelUpPopup::onDisable() {
     // A message cut short by closing must not greet the next opening.
-    if (GameObject* box = childFromEnd(messageFromEnd)) box->setActive(false);
+    if (GameObject* box = childFromEnd(messageFromEnd); box && box->activeSelf()) box->setActive(false);
 }
 
 bool LevelUpPopup::inMap() { return Statemachine::selectedState == GameState::InMap; }
