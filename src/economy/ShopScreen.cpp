@@ -255,7 +255,7 @@ void ShopScreen::BuyPowerUps() {
         P::TotalCoins -= TotalPrice;
         Prefs::SetInt("Total_Coins", P::TotalCoins);
         SetShop();
-        if (Transform* message = child(&gameObject()->transform(), 1)) message->gameObject()->setActive(true);
+        showMessage("Thank you", "Purchase Successful");
         return;
     }
     if (P::TotalCoins - TotalPrice <= 0) show(notice(), true);
@@ -346,7 +346,19 @@ void ShopScreen::CloseMessage() {
 
 void ShopScreen::FreeCoins() {
     IronSourceManager* iron = IronSourceManager::Instance();
-    if (!iron) return;
-    iron->GetOfferwallCredits();
-    if (iron->isOfferwallAvailable()) iron->ShowIronSourceOfferwall();
+    if (iron) iron->GetOfferwallCredits();
+    if (iron && iron->isOfferwallAvailable()) {
+        iron->ShowIronSourceOfferwall();
+        return;
+    }
+    showMessage("Free coins", "Offerwall Not Available. Please Try Again Later.");
+}
+
+// The shop's message box (the shop object's child 1): its card holds the title and the message.
+void ShopScreen::showMessage(const std::string& title, const std::string& text) {
+    Transform* message = child(&gameObject()->transform(), 1);
+    if (!message) return;
+    if (Text* t = labelOf(message->find("Card/Title"))) t->text = title;
+    if (Text* t = labelOf(message->find("Card/Message"))) t->text = text;
+    message->gameObject()->setActive(true);
 }

@@ -84,6 +84,7 @@ private:
     GameObject* notice() const;
     void showCoins();
     void showTotal();
+    void showMessage(const std::string& title, const std::string& text);
     void writeCount(int a);
     int* countOf(int a);
     int priceOf(int a) const;

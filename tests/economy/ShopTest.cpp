@@ -59,6 +59,9 @@ TEST_F(ShopFixture, PowerUpsAreBoughtOnlyWhenACoinIsLeftOver) {
         EXPECT_EQ(Prefs::GetInt("TotalMagnets"), c.bought ? c.magnets : 0);
         EXPECT_EQ(Prefs::GetInt("Coin_Spent"), spent) << "the spent counter rises by the price";
         EXPECT_EQ(at("PurchaseResult")->activeSelf(), c.bought);
+        if (c.bought) {
+            EXPECT_EQ(textAt("PurchaseResult/Card/Message"), "Purchase Successful");
+        }
         EXPECT_EQ(at("Shop/NotEnoughCoins")->activeSelf(), !c.bought && c.magnets > 0);
         EXPECT_EQ(shop->TotalPrice, c.bought ? 0 : 50 * c.magnets) << "a purchase resets the choice";
         EXPECT_EQ(textAt("Shop/Header/Coins"), std::to_string(c.coins - spent));
@@ -90,6 +93,11 @@ TEST_F(ShopFixture, CountsGoDownToZeroOnlyAndPopupsCloseTheNotice) {
     shop->handlePopupIngame(1);
     for (const char* b : {"Shop/Header/FreeCoins", "Shop/Header/Upgrades", "Shop/Header/Rate"})
         EXPECT_FALSE(at(b)->getComponent<Button>()->interactable) << b;
+    // No offerwall here: the shop says so.
+    shop->FreeCoins();
+    EXPECT_TRUE(at("PurchaseResult")->activeSelf());
+    EXPECT_EQ(textAt("PurchaseResult/Card/Message"), "Offerwall Not Available. Please Try Again Later.");
+
     // Closed and opened again from a menu, they are back.
     ShopScreen::TrigerShop(shop->panel());
     ShopScreen::TrigerShop(shop->panel());
