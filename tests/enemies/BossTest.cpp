@@ -185,6 +185,22 @@ TEST_F(Bosses, DeathShowsTheRewardAndOpensTheGatesByKind) {
     }
 }
 
+TEST_F(Bosses, TheEasyOrcClosesARegisteredArenaItselfWhenItStartsFollowing) {
+    buildBoss(BossKind::EasyOrc, 40);
+    buildArena(false);
+    frames(2);
+    ASSERT_EQ(init->BossCageTrigger.get(), arena->gameObject());
+    boss->FollowPlayer = true;
+    frames(1);
+    for (Animator* gate : gates) {
+        EXPECT_TRUE(gate->enabled());
+        EXPECT_EQ(gate->currentState(), "CageGate");
+    }
+    EXPECT_TRUE(barPanel->activeSelf());
+    EXPECT_EQ(barText->text, "40 / 40");
+    EXPECT_TRUE(arena->getComponent<BoxCollider>()->enabled()) << "the zone itself was never entered";
+}
+
 TEST_F(Bosses, HitPartsPassProjectilesToTheirBossAndHurtTheHero) {
     buildBoss(BossKind::Orc, 40);
     GameObject* axe = child(bossBody, "Axe");
