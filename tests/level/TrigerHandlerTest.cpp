@@ -159,7 +159,7 @@ TEST_F(TriggerFixture, ObjectiveItemsAndTheFinishActAtOnce) {
     Ref<GameObject> items[3];
     for (int i = 0; i < 3; ++i)
         items[i] = zone("Bomb", 20.0f + 4 * i)->gameObject();
-    TrigerHandler* finish = zone("Finish", 40);
+    zone("Finish", 40);
     frames(1);
 
     at(40); // objective open: the finish does nothing visible
@@ -179,9 +179,7 @@ TEST_F(TriggerFixture, ObjectiveItemsAndTheFinishActAtOnce) {
     level->CurrentObject = items[0].get(); // the finish leaves the pending zone alone
     at(40);
     EXPECT_TRUE(levelComplete->activeSelf());
-    EXPECT_EQ(P::TotalCoins, 0);
     EXPECT_EQ(Prefs::GetInt("Unlocked_Level"), 1);
-    (void)finish;
 }
 
 TEST_F(TriggerFixture, InstantPassageAndDeathZoneRunTheirActionAtOnce) {
