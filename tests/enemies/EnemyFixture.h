@@ -1,7 +1,8 @@
 #pragma once
-// The hero on physics (MovementFixture) with a level controller carrying the bar sprites, and
-// enemies built the way levels place them: a root holding the body (layer 10, kinematic rigid
-// body, a solid box and, when asked, a trigger zone on top) and the shipped "EnemyCanvas" bar.
+// The hero on physics (MovementFixture) with the level controller on "Main Camera" carrying the
+// bar sprites, and enemies built the way levels place them: a root holding the body (layer 10,
+// kinematic rigid body, a solid box and, when asked, a trigger zone on top) and the shipped
+// "EnemyCanvas" bar.
 // Hero projectiles are the game's: trigger circles tagged "Bullet" with a BulletScript.
 
 #include "../hero/MovementFixture.h"
@@ -14,8 +15,8 @@
 class EnemyFixture : public MovementFixture {
 protected:
     EnemyFixture() {
-        GameObject* controller = engine->createObject("LevelController");
-        level = controller->addComponent<LevelManeger>();
+        // On the camera, where trigger zones look the level controller up.
+        level = cameraMovement->gameObject()->addComponent<LevelManeger>();
         level->EnemyHealthBarSprite = AssetLoaders::get<Sprite>("sprites/ui/bar-fill.svg");
         level->EnemyHealthBarSpriteBack = AssetLoaders::get<Sprite>("sprites/ui/bar-frame.svg");
         hero->HealthCount = 10;
