@@ -81,5 +81,5 @@ void EnemyBullet::flip(bool side) {
 void EnemyBullet::bossBullet(bool fliped) {
     BossBullet = true;
     IsFlipped = fliped;
-    if (GameObject* hero = enemylinks::hero()) TargetPos = hero->transform().position();
+    if (GameObject* hero = enemylinks::hero()) TargetPos = enemylinks::heroAimPoint(hero);
 }

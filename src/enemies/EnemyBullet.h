@@ -16,7 +16,7 @@ public:
     float DestroyTime = 2;   // s after the spawn before the projectile removes itself
     float TurnSpeed = 0;     // spin of spinning kinds, degrees per second
     Ref<GameObject> Target;  // where a cannon ball flies
-    glm::vec3 TargetPos{0};  // the hero's position when a boss shot was fired
+    glm::vec3 TargetPos{0};  // the hero's body middle when a boss shot was fired
     bool BossBullet = false;
     bool IsFlipped = false;  // a boss shot flying towards +x
     bool DinoBullet = false;

@@ -29,6 +29,8 @@ TEST_F(Bullets, ABossShotTracksTheHeroAcrossThenFliesOnPast) {
         float shotX;
         float homeX; // the homing point with the hero at x = 5
     };
+    // The hero's collider is raised so that its middle stands 0.5 above its feet.
+    player->getComponent<BoxCollider>()->offset = {0, 0.5f};
     for (Case c : {Case{true, 2, 5}, Case{true, 5, 105}, Case{true, 7, 105}, Case{false, 8, 5}, Case{false, 5, -95}}) {
         SCOPED_TRACE(testing::Message() << c.flipped << " " << c.shotX);
         player->transform().setPosition({5, 0.05f, 0});
@@ -36,11 +38,11 @@ TEST_F(Bullets, ABossShotTracksTheHeroAcrossThenFliesOnPast) {
         shot->Speed = 6;
         shot->bossBullet(c.flipped);
         EXPECT_TRUE(shot->BossBullet);
-        EXPECT_NEAR(shot->TargetPos.y, 0.05f, 0.01f);
+        EXPECT_NEAR(shot->TargetPos.y, 0.55f, 0.01f) << "aimed at the middle of the hero's body";
         player->transform().setPosition({5, 2, 0}); // a jump does not lift the homing height
         frames(1);
         EXPECT_NEAR(shot->pos.x, c.homeX, 1e-3);
-        EXPECT_NEAR(shot->pos.y, 0.05f, 0.01f);
+        EXPECT_NEAR(shot->pos.y, 0.55f, 0.01f);
         const glm::vec3 at = shot->transform()->position();
         EXPECT_NEAR(glm::length(at - glm::vec3(c.shotX, 3, 0)), 0.1f, 1e-3) << "6 units/s for one frame";
         engine->destroyImmediate(shot->gameObject());
