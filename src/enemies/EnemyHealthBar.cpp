@@ -52,7 +52,12 @@ Routine EnemyHealthBar::hideLater(Ref<GameObject> bar, float health) {
 }
 
 void EnemyHealthBar::follow(GameObject* bar, const GameObject* body) {
-    if (bar && body) bar->transform().setPosition(body->transform().position());
+    if (!bar || !body) return;
+    Transform& t = bar->transform();
+    t.setPosition(body->transform().position());
+    // A root mirrored to face the hero (the dinosaur) would mirror the bar too: it keeps filling
+    // from the left.
+    if (t.lossyScale().x < 0) t.localScale.x = -t.localScale.x;
 }
 
 void EnemyHealthBar::setHeight(GameObject* bar, glm::vec3 offset) {

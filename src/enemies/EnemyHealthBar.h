@@ -24,7 +24,8 @@ public:
     /// The routine behind every kind's HideHeathBar: shows the bar again when `health` > 0, waits
     /// showTime scaled seconds, then hides it.
     static Routine hideLater(Ref<GameObject> bar, float health);
-    /// Moves the bar onto the body's world position (the bar's own child 0 carries its height).
+    /// Moves the bar onto the body's world position (the bar's own child 0 carries its height),
+    /// unmirrored.
     static void follow(GameObject* bar, const GameObject* body);
     /// Places the background (child 0) at `offset` canvas units above the bar's origin.
     static void setHeight(GameObject* bar, glm::vec3 offset);

@@ -111,7 +111,9 @@ TEST_F(Members, TheDinosaurTurnsToFaceTheHero) {
     frames(1);
     EXPECT_TRUE(d->Fliped);
     EXPECT_LT(dino.root->transform().localScale.x, 0);
-    frames(3);
+    frames(1);
+    EXPECT_GT(dino.bar->transform().lossyScale().x, 0); // the bar still fills from the left
+    frames(2);
     EXPECT_LT(dino.root->transform().localScale.x, 0); // mirrored once, not every frame
     player->transform().setPosition({1, 0.5f, 0});
     frames(1);
