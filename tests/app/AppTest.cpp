@@ -8,12 +8,14 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
 namespace {
 fs::path freshDir(const std::string& name) {
-    fs::path dir = fs::path(::testing::TempDir()) / ("canopy-app-" + name);
+    // Per process: test runs of other build folders may share this machine's temporary folder.
+    fs::path dir = fs::path(::testing::TempDir()) / ("canopy-app-" + name + "-" + std::to_string(getpid()));
     fs::remove_all(dir);
     return dir;
 }

@@ -8,6 +8,7 @@
 #include <spawn.h>
 #include <sstream>
 #include <sys/wait.h>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -28,7 +29,8 @@ std::string readAll(const fs::path& p) {
 }
 
 fs::path workDir(const std::string& name) {
-    fs::path dir = fs::path(::testing::TempDir()) / ("canopy-bin-" + name);
+    // Per process: test runs of other build folders may share this machine's temporary folder.
+    fs::path dir = fs::path(::testing::TempDir()) / ("canopy-bin-" + name + "-" + std::to_string(getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <unistd.h>
 
 namespace {
 
@@ -102,7 +103,7 @@ TEST_F(RoundTrip, ReferencesLeavingTheWrittenObjectsBecomeNull) {
 
 TEST_F(RoundTrip, WriteFileThenParseFile) {
     auto roots = load(richScene);
-    std::string path = testing::TempDir() + "/sceneio-roundtrip.json";
+    std::string path = testing::TempDir() + "/sceneio-roundtrip-" + std::to_string(getpid()) + ".json";
     std::vector<const GameObject*> out(roots.begin(), roots.end());
     std::string text = SceneIO::write(out);
     ASSERT_TRUE(SceneIO::writeFile(path, out));
