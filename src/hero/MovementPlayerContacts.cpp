@@ -4,6 +4,7 @@
 #include "hero/MovementPlayer.h"
 
 #include "level/CameraMovement.h"
+#include "level/LevelToSub.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -120,7 +121,12 @@ Routine MovementPlayer::SpringJump(Ref<GameObject> spring) {
     }
     Transform* entry = r.getChild(3)->getChild(0);
     gameObject()->transform().setPosition(entry->position());
+    // The entry point's passage makes it a sub-level visit: bounds, music, and the way back out.
+    LevelToSub* passage = entry->gameObject()->getComponent<LevelToSub>();
+    if (passage) passage->SwapLevel();
     room->setActive(true);
+    if (passage)
+        if (GameObject* main = passage->Level.get()) main->setActive(false);
     if (CameraMovement* camera = obj.get()) {
         Transform& c = camera->gameObject()->transform();
         glm::vec3 hero = gameObject()->transform().position();

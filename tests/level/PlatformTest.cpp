@@ -5,6 +5,7 @@
 #include "../hero/MovementFixture.h"
 #include "enemies/EnemyBullet.h"
 #include "enemies/PatrollingEnemy.h"
+#include "level/LevelToSub.h"
 #include "level/MovingPlatformScript.h"
 #include "level/Obstacles.h"
 #include "level/Spring.h"
@@ -235,6 +236,39 @@ TEST_F(Springs, AHeavySpringHandsOverItsBonusRoomOnceAndGoes) {
     seconds(2.1f);
     EXPECT_TRUE(mushroomRef);
     EXPECT_EQ(hero->BonusLevel.get(), nullptr);
+}
+
+TEST_F(Springs, AHeavySpringCarriesTheHeroIntoItsBonusRoomAndItsPassageBringsItBack) {
+    hero->SpringDelay = 0.1f;
+    hero->trampolinPower = 20;
+    GameObject* main = make("Main");
+    GameObject* room = make("BonusRoom");
+    for (const char* name : {"Coins", "Floor", "Exit"}) make(name, room);
+    GameObject* door = make("Door", make("Entry", room), {100, 0.1f, 0});
+    room->setActive(false);
+    auto* passage = door->addComponent<LevelToSub>();
+    passage->Level = main;
+    passage->Sub_Level = room;
+    passage->SubEnterPos = make("Arrive", room, {101, 0.1f, 0});
+    passage->LvlEnterPos = make("Back", main, {8, 0.1f, 0});
+    passage->IsBonus = true;
+    GameObject* heavy = spring("Spring", "Spring", 4);
+    heavy->transform().setParent(&main->transform(), true);
+    heavy->getComponent<Spring>()->BonusLevel = room;
+
+    heroAt(4, 1.0f);
+    seconds(1.4f);
+    EXPECT_TRUE(room->activeSelf());
+    EXPECT_FALSE(main->activeSelf());
+    EXPECT_TRUE(LevelToSub::OnSubLevel);
+    EXPECT_NEAR(x(), 101, 0.3f);
+    // The room's way out is the same passage, now leading back.
+    passage->SwapLevel();
+    EXPECT_TRUE(main->activeSelf());
+    EXPECT_FALSE(room->activeSelf());
+    EXPECT_FALSE(LevelToSub::OnSubLevel);
+    EXPECT_NEAR(x(), 8, 0.3f);
+    LevelToSub::OnSubLevel = false;
 }
 
 class Hazards : public Platforms {
