@@ -24,6 +24,7 @@
 #include "platform/ui/Text.h"
 #include "services/AppDetails.h"
 #include "services/GPGSIds.h"
+#include "services/IronSourceManager.h"
 #include "shell/Settings.h"
 #include "shell/SoundManeger.h"
 
@@ -124,7 +125,13 @@ void LevelManeger::start() {
     instance = this;
     showAction(false);
     Time::setTimeScale(1);
+    askOfferwallCredits();
     startRoutine(LoadLevels());
+}
+
+// Credits earned in the offerwall while away become coins when the network answers.
+void LevelManeger::askOfferwallCredits() {
+    if (IronSourceManager* offers = IronSourceManager::Instance()) offers->GetOfferwallCredits();
 }
 
 Routine LevelManeger::LoadLevels() {

@@ -172,6 +172,7 @@ private:
     Initialization* init() const;
     void show(const Ref<GameObject>& panel, bool on) const;
     void showAction(bool on) const;
+    void askOfferwallCredits();
     void showStars(int count) const;
     void showCanvasControls() const;
     void hideBossBar() const;

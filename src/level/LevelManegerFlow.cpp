@@ -37,6 +37,7 @@ void LevelManeger::completeLevel() {
     stopMusic();
     playSound(6);
     PlayerManeger::UpdatePlayerScore(4, MovementPlayer::Score);
+    askOfferwallCredits();
     Ref<GameObject> panel = LevelCompletePop;
     auto openPanel = [panel] {
         if (GameObject* g = panel.get()) g->setActive(true);
