@@ -1,0 +1,116 @@
+// The level checker on the shipped levels and on broken copies of a small valid level: each copy
+// breaks one thing the game relies on, and the checker must name the level, the object and the rule.
+
+#include "LevelCheck.h"
+
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/core/Scene.h"
+
+#include <gtest/gtest.h>
+#include <cstdio>
+#include <memory>
+#include <set>
+#include <string>
+
+namespace {
+
+// Shipped levels that still break a rule, left to their authors. Each one is checked and its
+// problems printed as a warning; take a level off this list once it passes, so it stays passing.
+const std::set<int> knownIssueLevels = {1, 2};
+
+class LevelCheck : public ::testing::Test {
+protected:
+    LevelCheck() {
+        Log::setEcho(false);
+        engine = std::make_unique<Engine>(CANOPY_ASSET_DIR);
+    }
+    ~LevelCheck() override {
+        Resources::clearCache();
+        engine.reset();
+        Log::setEcho(true);
+    }
+
+    std::vector<LevelProblem> checkFixture(const std::string& name, LevelNeeds needs) {
+        std::string error;
+        std::vector<std::string> reader;
+        GameObject* root = loadLevelFile(CANOPY_TEST_DIR "/levelcheck/fixtures/" + name + ".json", error, reader);
+        EXPECT_NE(root, nullptr) << error;
+        EXPECT_TRUE(reader.empty()) << name << ": " << (reader.empty() ? "" : reader.front());
+        return root ? checkLevel(name, *root, needs) : std::vector<LevelProblem>{};
+    }
+
+    static std::string joined(const std::vector<LevelProblem>& problems) {
+        std::string out;
+        for (const LevelProblem& p : problems) out += p.message() + "\n";
+        return out;
+    }
+
+    std::unique_ptr<Engine> engine;
+};
+
+TEST_F(LevelCheck, GameSceneGivesEveryLevelItsNeeds) {
+    std::string error;
+    std::vector<LevelNeeds> needs = readLevelNeeds(CANOPY_ASSET_DIR "/scenes/Game.json", error);
+    EXPECT_EQ(error, "");
+    ASSERT_EQ(needs.size(), 10u);
+    EXPECT_GT(needs[0].objectiveItems, 0);
+    std::vector<LevelNeeds> none = readLevelNeeds(CANOPY_TEST_DIR "/levelcheck/fixtures/Good.json", error);
+    EXPECT_TRUE(none.empty());
+    EXPECT_NE(error.find("no LevelManeger"), std::string::npos) << error;
+}
+
+TEST_F(LevelCheck, ShippedLevelsPassOrAreKnownIssues) {
+    std::string error;
+    std::vector<LevelNeeds> needs = readLevelNeeds(CANOPY_ASSET_DIR "/scenes/Game.json", error);
+    ASSERT_EQ(needs.size(), 10u) << error;
+    for (int level = 1; level <= 10; ++level) {
+        std::string name = "Level" + std::to_string(level);
+        std::vector<LevelProblem> problems = checkShippedLevel(name, needs[size_t(level - 1)]);
+        if (knownIssueLevels.count(level)) {
+            if (problems.empty())
+                std::printf("note: %s passes the level checker now; take it off knownIssueLevels\n", name.c_str());
+            else
+                std::printf("warning: %s is a known issue with %zu problems:\n%s", name.c_str(), problems.size(),
+                            joined(problems).c_str());
+            continue;
+        }
+        EXPECT_TRUE(problems.empty()) << joined(problems);
+    }
+}
+
+TEST_F(LevelCheck, ValidSmallLevelPasses) {
+    EXPECT_EQ(joined(checkFixture("Good", {1, 1})), "");
+}
+
+TEST_F(LevelCheck, EachBrokenCopyIsNamedByLevelObjectAndRule) {
+    struct Case {
+        const char* fixture;
+        LevelNeeds needs;
+        const char* message; // a line of the checker's output starts with this
+    } cases[] = {
+        {"CoinNotCollectable", {1, 1}, "CoinNotCollectable: Section1/Coins/Coin[0]: collectable coin: "},
+        {"CoinGroupWithoutOther", {1, 1}, "CoinGroupWithoutOther: Section1/Coins: coin group: "},
+        {"SectionWithoutCoinGroup", {1, 1}, "SectionWithoutCoinGroup: Section2/Ground: coin group: "},
+        {"FinishOutOfReach", {1, 1}, "FinishOutOfReach: Section1/Finish: finish: "},
+        {"NoFinish", {1, 1}, "NoFinish: NoFinish: finish: "},
+        {"GroundTagMisspelled", {1, 1}, "GroundTagMisspelled: Section1/Ground: tag: tag \"Platform\" is not one the game looks for; did you mean \"platform\"?"},
+        {"SpringWithoutBonusDoor", {1, 1}, "SpringWithoutBonusDoor: Section1/Spring: spring: BonusLevel"},
+        {"TriggeredPlatformWithoutDoor", {1, 1}, "TriggeredPlatformWithoutDoor: Section1/Lift/TriggeredPlatform: triggered platform: "},
+        {"DoorBothPartsActive", {1, 1}, "DoorBothPartsActive: Section1/Door: door: exactly one of Level"},
+        {"PlatformWithoutSecondCollider", {1, 1}, "PlatformWithoutSecondCollider: Section1/Raft: platform: a platform's child 0"},
+        {"ArenaWithOneGate", {1, 1}, "ArenaWithOneGate: Section1/Arena/CageTrigger: arena: BossCageTrigger.CageTwo is not set"},
+        {"DropPlatformNameMisspelled", {1, 1}, "DropPlatformNameMisspelled: Section1/Dropdown: name: "},
+        {"NoObjectiveKind", {1, 1}, "NoObjectiveKind: NoObjectiveKind: objective kind: "},
+        {"Good", {2, 1}, "Good: Good: objective items: 1 \"Bomb\" items, but ObjectiveNumber needs 2"},
+        {"Good", {1, 2}, "Good: Good: star target: 1 enemies, but StarTargetEnemy needs 2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        std::string out = joined(checkFixture(c.fixture, c.needs));
+        EXPECT_TRUE(out.rfind(c.message, 0) == 0 || out.find(std::string("\n") + c.message) != std::string::npos)
+            << "expected a line starting \"" << c.message << "\" in:\n" << out;
+    }
+}
+
+} // namespace

@@ -1,0 +1,520 @@
+// The level checker's rules. Each rule mirrors a place where the game's code addresses a level's
+// objects by position, name or tag, so a template that passes cannot silently break that code.
+
+#include "LevelCheck.h"
+
+#include "economy/Coins.h"
+#include "enemies/BigEnemy.h"
+#include "enemies/BossCageTrigger.h"
+#include "enemies/BossEnemy.h"
+#include "enemies/BossEnemyBase.h"
+#include "enemies/FrogScript.h"
+#include "enemies/Orcenemyboss.h"
+#include "enemies/PangolineScript.h"
+#include "enemies/PlantEnemy.h"
+#include "enemies/ShootingBossEnemy.h"
+#include "enemies/SmallEnemy.h"
+#include "enemies/SpiderScript.h"
+#include "level/LevelToSub.h"
+#include "level/MovingPlatformScript.h"
+#include "level/SetObjective.h"
+#include "level/Spring.h"
+#include "level/TrigerHandler.h"
+#include "platform/anim/Animator.h"
+#include "platform/anim/AnimatorController.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/Scene.h"
+#include "platform/core/Transform.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/reflect/SceneIO.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <set>
+
+namespace {
+
+constexpr int coinLayer = 12;           // the hero's pick-up contacts only see this layer
+constexpr float heroHeight = 1.2f;      // units: the hero's body above the ground it stands on
+constexpr float jumpPeak = 2.1f;        // units: the top of a plain jump
+constexpr float finishSideSlack = 0.5f; // units: a surface this close beside the zone still reaches it
+
+// Tags the game's code compares: any other tag on a level object is a misspelling or dead data.
+const std::set<std::string> knownTags = {
+    "Untagged", "Hero", "Bullet", "platform", "Static", "PlantBullet", "CannonBullet", "PlayerHurt",
+    "MainCamera", "Coins", "Spring", "SpringLight", "House", "HouseDoor", "SubLvlInsta", "Cage",
+    "CageMonkey", "Finish", "FinishTrigger", "DieCollider", "Bomb", "HammerCollect", "FireCollect",
+    "SnakeHelper", "BossHelper", "Magnet", "Shield", "2x", "Box", "Boss", "BossRange", "Snake",
+    "SkipOldMan", "NextOldMan", "UIRaycast"};
+
+// Object names the game's code looks for; a near-miss spelling never matches.
+const std::vector<std::string> knownNames = {
+    "TriggeredPlatform", "DropDown", "JumpThrough", "Portal", "CageTrigger", "Shooter",
+    "RollingStoneTrigger", "MushroomLight", "TriggerDoorTrigger", "BossShooting", "OrcEnemy",
+    "BossBlue", "Old man_1_0", "staticobjects", "Player"};
+
+std::string folded(const std::string& s) {
+    std::string out;
+    for (char c : s)
+        if (!std::isspace(static_cast<unsigned char>(c)) && c != '_' && c != '-')
+            out += char(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+struct Rect {
+    float left, right, bottom, top;
+};
+
+std::optional<Rect> worldRect(const BoxCollider& box) {
+    const Transform& t = box.gameObject()->transform();
+    glm::vec3 centre = t.transformPoint(glm::vec3(box.offset, 0.0f));
+    glm::vec3 scale = t.lossyScale();
+    float hw = std::abs(box.size.x * scale.x) / 2, hh = std::abs(box.size.y * scale.y) / 2;
+    return Rect{centre.x - hw, centre.x + hw, centre.y - hh, centre.y + hh};
+}
+
+bool hasTrigger(const GameObject& g) {
+    for (Collider* c : g.getComponents<Collider>())
+        if (c->isTrigger) return true;
+    return false;
+}
+
+bool hasState(const Animator* a, const char* state) {
+    return a && a->controller && a->controller->findState(Animator::stringToHash(state)) >= 0;
+}
+
+// In play at some point: every object from here up to the level root is switched on, or is a
+// sub-level or bonus room (`enterable`) that a door or spring switches on.
+bool activeInLevel(const GameObject& g, const GameObject& root, const std::set<const GameObject*>& enterable) {
+    for (const Transform* t = &g.transform(); t; t = t->parent()) {
+        if (!t->gameObject()->activeSelf() && !enterable.count(t->gameObject())) return false;
+        if (t->gameObject() == &root) break;
+    }
+    return true;
+}
+
+bool isEnemy(const GameObject& g) {
+    return g.getComponent<SmallEnemy>() || g.getComponent<BigEnemy>() || g.getComponent<FrogScript>() ||
+           g.getComponent<PangolineScript>() || g.getComponent<PlantEnemy>() || g.getComponent<SpiderScript>() ||
+           g.getComponent<BossEnemyBase>();
+}
+
+bool looksLikeCoin(const GameObject& g) {
+    return g.compareTag("Coins") || g.compareTag("Coin") || g.name == "Coin" || g.getComponent<Coins>();
+}
+
+class Checker {
+public:
+    Checker(std::string level, GameObject& root, const LevelNeeds& needs)
+        : level_(std::move(level)), root_(root), needs_(needs) {}
+
+    std::vector<LevelProblem> run() {
+        forEach(root_, [&](GameObject& g) {
+            all_.push_back(&g);
+            if (auto* door = g.getComponent<LevelToSub>()) enterable_.insert(door->Sub_Level.get());
+            if (auto* spring = g.getComponent<Spring>()) enterable_.insert(spring->BonusLevel.get());
+        });
+        checkObjective();
+        checkCoinSections();
+        for (GameObject* g : all_) {
+            checkTagAndName(*g);
+            checkCoin(*g);
+            checkZone(*g);
+            checkDoor(*g);
+            checkSpring(*g);
+            checkPlatform(*g);
+            checkArena(*g);
+            checkBossZone(*g);
+            checkPlate(*g);
+            checkCage(*g);
+        }
+        checkObjectiveItems();
+        checkFinish();
+        return std::move(problems_);
+    }
+
+private:
+    static void forEach(GameObject& g, const std::function<void(GameObject&)>& f) {
+        f(g);
+        for (int i = 0; i < g.transform().childCount(); ++i) forEach(*g.transform().getChild(i)->gameObject(), f);
+    }
+
+    std::string pathOf(const GameObject* g) const {
+        if (!g) return "(none)";
+        if (g == &root_) return g->name;
+        std::string path;
+        for (const Transform* t = &g->transform(); t && t->gameObject() != &root_; t = t->parent()) {
+            std::string step = t->gameObject()->name;
+            // Same-named siblings get their index, so the path names one object.
+            if (const Transform* p = t->parent()) {
+                int same = 0;
+                for (int i = 0; i < p->childCount(); ++i) same += p->getChild(i)->gameObject()->name == step;
+                if (same > 1) step += "[" + std::to_string(t->siblingIndex()) + "]";
+            }
+            path = path.empty() ? step : step + "/" + path;
+        }
+        return path;
+    }
+
+    void fail(const GameObject* g, const std::string& rule, const std::string& detail) {
+        problems_.push_back({level_, pathOf(g), rule, detail});
+    }
+
+    void checkObjective() {
+        objective_ = root_.getComponent<SetObjective>();
+        if (!objective_)
+            fail(&root_, "objective kind", "the level root has no SetObjective, so the third star cannot be judged");
+    }
+
+    // The coin target adds, for each top-level section, its first child's child count less one.
+    void checkCoinSections() {
+        Transform& root = root_.transform();
+        for (int s = 0; s < root.childCount(); ++s) {
+            Transform* section = root.getChild(s);
+            if (section->childCount() == 0) continue;
+            Transform* group = section->getChild(0);
+            int coins = 0, others = 0;
+            for (int i = 0; i < group->childCount(); ++i) {
+                GameObject* c = group->getChild(i)->gameObject();
+                grouped_.insert(c);
+                (looksLikeCoin(*c) ? coins : others) += 1;
+            }
+            if (others != 1)
+                fail(group->gameObject(), "coin group",
+                     "a section's first child must hold the section's coins plus exactly one other object; found " +
+                         std::to_string(coins) + " coins and " + std::to_string(others) + " other objects");
+        }
+    }
+
+    void checkTagAndName(GameObject& g) {
+        if (!knownTags.count(g.tag)) {
+            std::string hint;
+            for (const std::string& t : knownTags)
+                if (folded(t) == folded(g.tag) || folded(t) + "s" == folded(g.tag) || folded(t) == folded(g.tag) + "s")
+                    hint = "; did you mean \"" + t + "\"?";
+            fail(&g, "tag", "tag \"" + g.tag + "\" is not one the game looks for" + hint);
+        }
+        for (const std::string& n : knownNames)
+            if (g.name != n && folded(g.name) == folded(n))
+                fail(&g, "name", "name \"" + g.name + "\" is not spelled as the game looks for it: \"" + n + "\"");
+    }
+
+    void checkCoin(GameObject& g) {
+        if (!looksLikeCoin(g)) return;
+        if (!g.compareTag("Coins") || !g.getComponent<Coins>() || !hasTrigger(g) || g.layer != coinLayer)
+            fail(&g, "collectable coin",
+                 "a coin needs the tag \"Coins\", a Coins component, a trigger collider and layer 12 (found tag \"" +
+                     g.tag + "\", " + (g.getComponent<Coins>() ? "a" : "no") + " Coins component, " +
+                     (hasTrigger(g) ? "a" : "no") + " trigger, layer " + std::to_string(g.layer) +
+                     "); place the prefab Pickups/Coin");
+        else if (!grouped_.count(&g) && activeInLevel(g, root_, enterable_))
+            fail(&g, "coin group", "coin outside every section's coin group: the coin target does not count it");
+    }
+
+    void checkZone(GameObject& g) {
+        if (g.getComponent<TrigerHandler>() && !hasTrigger(g))
+            fail(&g, "zone", "a TrigerHandler zone needs a trigger collider on its own object");
+    }
+
+    void checkPassage(const GameObject& zone, const char* why) {
+        if (!zone.getComponent<LevelToSub>())
+            fail(&zone, "door", std::string(why) + " needs a LevelToSub on the same object");
+    }
+
+    void checkDoor(GameObject& g) {
+        if (g.compareTag("House") || g.compareTag("HouseDoor") || g.compareTag("SubLvlInsta"))
+            checkPassage(g, ("a \"" + g.tag + "\" zone").c_str());
+        else if (g.name == "Portal" && g.getComponent<TrigerHandler>())
+            checkPassage(g, "a portal");
+        LevelToSub* door = g.getComponent<LevelToSub>();
+        if (!door) return;
+        const char* fields[] = {"Level", "LvlEnterPos", "Sub_Level", "SubEnterPos"};
+        GameObject* refs[] = {door->Level.get(), door->LvlEnterPos.get(), door->Sub_Level.get(), door->SubEnterPos.get()};
+        for (int i = 0; i < 4; ++i)
+            if (!refs[i]) fail(&g, "door", std::string("LevelToSub.") + fields[i] + " is not set");
+        GameObject* main = refs[0];
+        GameObject* sub = refs[2];
+        if (main && sub) {
+            if (main == sub) fail(&g, "door", "LevelToSub.Level and Sub_Level are the same object");
+            else if (main->activeSelf() == sub->activeSelf())
+                fail(&g, "door", std::string("exactly one of Level (") + pathOf(main) + ") and Sub_Level (" +
+                                     pathOf(sub) + ") must start active; both are " +
+                                     (main->activeSelf() ? "active" : "inactive"));
+            if (door->SubEnterPos && !door->SubEnterPos->transform().isChildOf(&sub->transform()))
+                fail(&g, "door", "SubEnterPos lies outside Sub_Level: the hero would arrive in a hidden part");
+        }
+    }
+
+    void checkSpring(GameObject& g) {
+        bool heavy = g.compareTag("Spring"), light = g.compareTag("SpringLight") || g.name == "MushroomLight";
+        if (!heavy && !light) return;
+        Spring* spring = g.getComponent<Spring>();
+        if (!spring) {
+            if (g.getComponent<Collider>() && !hasTrigger(g)) return; // the launching collider of a spring
+            fail(&g, "spring", "a \"" + g.tag + "\" object needs a Spring component");
+            return;
+        }
+        Animator* anim = g.getComponent<Animator>();
+        const char* state = heavy || g.name == "MushroomLight" ? "SpringUp" : "SpringAnim";
+        if (!hasState(anim, state)) fail(&g, "spring", std::string("the spring's animator has no state \"") + state + "\"");
+        if (!heavy) return;
+        GameObject* bonus = spring->BonusLevel.get();
+        if (!bonus) {
+            fail(&g, "spring", "a heavy spring's BonusLevel is not set");
+            return;
+        }
+        Transform* room = bonus->transform().childCount() > 3 ? bonus->transform().getChild(3) : nullptr;
+        Transform* door = room && room->childCount() > 0 ? room->getChild(0) : nullptr;
+        if (!door || !door->gameObject()->getComponent<LevelToSub>())
+            fail(&g, "spring", "BonusLevel " + pathOf(bonus) +
+                                   " needs a child 3 whose child 0 carries the LevelToSub into the bonus room");
+    }
+
+    void checkPlatform(GameObject& g) {
+        if (g.name == "TriggeredPlatform") {
+            Transform* parent = g.transform().parent();
+            Transform* door = parent ? parent->find("staticobjects/door") : nullptr;
+            if (!door || !door->gameObject()->getComponent<LevelToSub>())
+                fail(&g, "triggered platform", "its parent needs a \"staticobjects/door\" object with a LevelToSub");
+        }
+        if (!g.getComponent<MovingPlatformScript>()) return;
+        if (!hasTrigger(g)) fail(&g, "platform", "a platform sensor needs a trigger collider");
+        Transform* platform = g.transform().parent();
+        if (!platform) {
+            fail(&g, "platform", "a platform sensor must be a child of its platform");
+            return;
+        }
+        GameObject* body = platform->gameObject();
+        auto solid = [](const GameObject* o) {
+            for (BoxCollider* b : o->getComponents<BoxCollider>())
+                if (!b->isTrigger) return true;
+            return false;
+        };
+        if (!solid(body) || !body->getComponent<Rigidbody>())
+            fail(body, "platform", "a platform needs a solid box collider and a rigid body on its own object");
+        Transform* lip = platform->childCount() > 0 ? platform->getChild(0) : nullptr;
+        if (!lip || lip->gameObject() == &g || !solid(lip->gameObject()))
+            fail(body, "platform", "a platform's child 0 needs a second solid box collider");
+    }
+
+    void checkGate(const GameObject& arena, GameObject* gate, const char* field) {
+        if (!gate) {
+            fail(&arena, "arena", std::string("BossCageTrigger.") + field + " is not set");
+            return;
+        }
+        Transform* first = gate->transform().childCount() > 0 ? gate->transform().getChild(0) : nullptr;
+        Animator* anim = first ? first->gameObject()->getComponent<Animator>() : nullptr;
+        if (!hasState(anim, "CageGate") || !hasState(anim, "CageGateOff"))
+            fail(gate, "arena", std::string(field) +
+                                    "'s child 0 needs an animator with the states \"CageGate\" and \"CageGateOff\"");
+    }
+
+    void checkArena(GameObject& g) {
+        auto* arena = g.getComponent<BossCageTrigger>();
+        if (!arena) return;
+        if (g.name != "CageTrigger")
+            fail(&g, "arena", "the arena zone must be named \"CageTrigger\" (found \"" + g.name + "\")");
+        if (!hasTrigger(g)) fail(&g, "arena", "the arena zone needs a trigger box collider");
+        checkGate(g, arena->CageOne.get(), "CageOne");
+        checkGate(g, arena->CageTwo.get(), "CageTwo");
+        if (!arena->Boss) fail(&g, "arena", "BossCageTrigger.Boss is not set");
+        else if (!arena->Boss->getComponent<BossEnemyBase>())
+            fail(&g, "arena", "BossCageTrigger.Boss " + pathOf(arena->Boss.get()) + " carries no boss component");
+        for (Animator* cannon : {arena->Cannon1.get(), arena->Cannon2.get()})
+            if (cannon && !hasState(cannon, "Fire"))
+                fail(cannon->gameObject(), "arena", "an arena cannon's animator has no state \"Fire\"");
+    }
+
+    // The boss zone and the boss body share a root; the body is child 1 and its kind is named.
+    void checkBossZone(GameObject& g) {
+        if (!g.compareTag("BossHelper")) return;
+        Transform* root = g.transform().parent();
+        Transform* body = root && root->childCount() > 1 ? root->getChild(1) : nullptr;
+        if (!body) {
+            fail(&g, "boss zone", "the boss root needs the boss body as child 1");
+            return;
+        }
+        GameObject* b = body->gameObject();
+        bool ok = b->name == "BossShooting"             ? b->getComponent<ShootingBossEnemy>() != nullptr
+                  : root->gameObject()->name == "BossBlue" ? b->getComponent<Orcenemyboss>() != nullptr
+                                                           : b->getComponent<BossEnemy>() != nullptr;
+        if (!ok)
+            fail(b, "boss zone", "child 1 of the boss root lacks the boss component its name selects "
+                                 "(\"BossShooting\": ShootingBossEnemy, root \"BossBlue\": Orcenemyboss, else BossEnemy)");
+    }
+
+    void checkPlate(GameObject& g) {
+        if (g.name != "TriggerDoorTrigger") return;
+        Transform* parent = g.transform().parent();
+        Transform* gate = parent ? parent->getChild(0) : nullptr;
+        if (!gate || gate->gameObject() == &g || !gate->gameObject()->getComponent<Animator>() || gate->childCount() < 2)
+            fail(&g, "plate", "the gate must be child 0 of the plate's parent, with an animator and a child 1 "
+                              "that shows while it is shut");
+        else if (!hasState(gate->gameObject()->getComponent<Animator>(), "TriggeredGate"))
+            fail(gate->gameObject(), "plate", "the gate's animator has no state \"TriggeredGate\"");
+    }
+
+    void checkCage(GameObject& g) {
+        if (!g.compareTag("Cage") && !g.compareTag("CageMonkey")) return;
+        ++cages_;
+        auto* zone = g.getComponent<TrigerHandler>();
+        Animator* hope = zone ? (g.compareTag("Cage") ? zone->anim.get() : zone->anim2.get()) : nullptr;
+        if (!zone || !hope)
+            fail(&g, "cage", std::string("a cage zone needs a TrigerHandler with ") +
+                                 (g.compareTag("Cage") ? "anim" : "anim2") + " set to the animal's animator");
+        if (!g.getComponent<Animator>() && !g.getComponentInParent<Animator>())
+            fail(&g, "cage", "the cage zone needs the cage's animator (trigger \"Free\")");
+        if (g.transform().parent() == &root_.transform() || !g.transform().parent())
+            fail(&g, "cage", "the cage zone must sit under the cage's own root, which is removed once freed");
+    }
+
+    void checkObjectiveItems() {
+        int bombs = 0, enemies = 0;
+        for (GameObject* g : all_) {
+            if (!activeInLevel(*g, root_, enterable_)) continue;
+            if (g->compareTag("Bomb") && g->getComponent<TrigerHandler>()) ++bombs;
+            if (isEnemy(*g)) ++enemies;
+        }
+        if (bombs < needs_.objectiveItems)
+            fail(&root_, "objective items", std::to_string(bombs) + " \"Bomb\" items, but ObjectiveNumber needs " +
+                                                std::to_string(needs_.objectiveItems));
+        if (!objective_) return;
+        bool kill = objective_->ObjType == ObjectiveType::EnemyKill;
+        int have = kill ? enemies : cages_;
+        if (have < needs_.starTargetEnemy)
+            fail(&root_, "star target", std::to_string(have) + (kill ? " enemies" : " cages") +
+                                            ", but StarTargetEnemy needs " + std::to_string(needs_.starTargetEnemy) +
+                                            " for the third star");
+    }
+
+    // A finish zone the hero can stand in or jump into from a solid surface under or beside it.
+    void checkFinish() {
+        std::vector<Rect> surfaces;
+        for (GameObject* g : all_) {
+            if (!activeInLevel(*g, root_, enterable_) || !(g->compareTag("platform") || g->compareTag("Static"))) continue;
+            for (BoxCollider* b : g->getComponents<BoxCollider>())
+                if (!b->isTrigger) surfaces.push_back(*worldRect(*b));
+        }
+        GameObject* first = nullptr;
+        for (GameObject* g : all_) {
+            if (!g->compareTag("Finish") || !g->getComponent<TrigerHandler>()) continue;
+            if (!first) first = g;
+            if (!activeInLevel(*g, root_, enterable_)) continue;
+            for (BoxCollider* b : g->getComponents<BoxCollider>()) {
+                if (!b->isTrigger) continue;
+                Rect zone = *worldRect(*b);
+                for (const Rect& s : surfaces)
+                    if (s.left <= zone.right + finishSideSlack && s.right >= zone.left - finishSideSlack &&
+                        s.top <= zone.top && s.top + heroHeight + jumpPeak >= zone.bottom)
+                        return;
+            }
+        }
+        if (!first) fail(&root_, "finish", "no active \"Finish\" zone with a TrigerHandler: the level cannot end");
+        else
+            fail(first, "finish", "no solid \"platform\" or \"Static\" surface under or beside the finish zone "
+                                  "within a jump: the hero cannot reach it");
+    }
+
+    std::string level_;
+    GameObject& root_;
+    LevelNeeds needs_;
+    std::vector<GameObject*> all_;
+    std::set<const GameObject*> grouped_;
+    std::set<const GameObject*> enterable_; // sub-levels and bonus rooms
+    SetObjective* objective_ = nullptr;
+    int cages_ = 0;
+    std::vector<LevelProblem> problems_;
+};
+
+std::vector<std::string> errorLines() {
+    std::vector<std::string> out;
+    for (const std::string& line : Log::linesSinceMark())
+        if (line.rfind("error", 0) == 0) out.push_back(line);
+    return out;
+}
+
+} // namespace
+
+std::string LevelProblem::message() const { return level + ": " + object + ": " + rule + ": " + detail; }
+
+std::vector<LevelNeeds> readLevelNeeds(const std::string& scenePath, std::string& error) {
+    std::ifstream in(scenePath);
+    if (!in) {
+        error = "cannot open " + scenePath;
+        return {};
+    }
+    nlohmann::json scene = nlohmann::json::parse(in, nullptr, false);
+    if (scene.is_discarded()) {
+        error = scenePath + " is not JSON";
+        return {};
+    }
+    const nlohmann::json* fields = nullptr;
+    std::function<void(const nlohmann::json&)> walk = [&](const nlohmann::json& o) {
+        if (fields || !o.is_object()) return;
+        if (auto cs = o.find("components"); cs != o.end() && cs->is_array())
+            for (const auto& c : *cs)
+                if (c.value("type", "") == "LevelManeger" && c.contains("fields")) fields = &c["fields"];
+        if (auto ch = o.find("children"); ch != o.end() && ch->is_array())
+            for (const auto& c : *ch) walk(c);
+    };
+    // By reference: `fields` points into the document.
+    if (auto objects = scene.find("objects"); objects != scene.end() && objects->is_array())
+        for (const auto& o : *objects) walk(o);
+    if (!fields) {
+        error = scenePath + " has no LevelManeger with fields";
+        return {};
+    }
+    auto ints = [&](const char* name) {
+        std::vector<int> v;
+        if (auto f = fields->find(name); f != fields->end() && f->is_array())
+            for (const auto& x : *f) v.push_back(x.is_number() ? x.get<int>() : 0);
+        return v;
+    };
+    std::vector<int> objectives = ints("ObjectiveNumber"), stars = ints("StarTargetEnemy");
+    std::vector<LevelNeeds> out(std::max(objectives.size(), stars.size()));
+    for (size_t i = 0; i < out.size(); ++i) {
+        if (i < objectives.size()) out[i].objectiveItems = objectives[i];
+        if (i < stars.size()) out[i].starTargetEnemy = stars[i];
+    }
+    return out;
+}
+
+GameObject* loadLevelFile(const std::string& path, std::string& error, std::vector<std::string>& readerErrors) {
+    Log::mark();
+    auto parsed = SceneIO::parseFile(path, error);
+    if (!parsed) return nullptr;
+    std::vector<GameObject*> roots = SceneIO::build(*parsed, Engine::current().templateStore());
+    readerErrors = errorLines();
+    if (roots.empty()) {
+        error = path + " holds no object";
+        return nullptr;
+    }
+    return roots.front();
+}
+
+std::vector<LevelProblem> checkLevel(const std::string& levelName, GameObject& root, const LevelNeeds& needs) {
+    return Checker(levelName, root, needs).run();
+}
+
+std::vector<LevelProblem> checkShippedLevel(const std::string& levelName, const LevelNeeds& needs) {
+    Log::mark();
+    GameObject* root = Resources::load("Levels/" + levelName);
+    std::vector<std::string> reader = errorLines();
+    std::vector<LevelProblem> out;
+    for (const std::string& line : reader) out.push_back({levelName, levelName, "reader", line});
+    if (!root) {
+        out.push_back({levelName, levelName, "reader", "no template at Levels/" + levelName});
+        return out;
+    }
+    for (LevelProblem& p : checkLevel(levelName, *root, needs)) out.push_back(std::move(p));
+    return out;
+}

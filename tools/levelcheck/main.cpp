@@ -1,0 +1,61 @@
+// levelcheck: checks level templates against what the game relies on, before anyone plays them.
+//   levelcheck [--assets DIR] [LevelN ...]     the shipped templates (all ten when none is named)
+//   levelcheck [--assets DIR] --file F.json N  a level file, with the needs of level N (1-based)
+// Prints one line per broken rule and exits 1 when any rule is broken.
+
+#include "LevelCheck.h"
+
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+constexpr int levelCount = 10;
+}
+
+int main(int argc, char** argv) {
+    std::string assets = CANOPY_ASSET_DIR, file;
+    int fileLevel = 0;
+    std::vector<std::string> levels;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "--assets" && i + 1 < argc) assets = argv[++i];
+        else if (a == "--file" && i + 2 < argc) {
+            file = argv[++i];
+            fileLevel = std::atoi(argv[++i]);
+        } else if (a == "--help") {
+            std::puts("levelcheck [--assets DIR] [LevelN ...] | levelcheck [--assets DIR] --file LEVEL.json N");
+            return 0;
+        } else levels.push_back(a);
+    }
+    Log::setEcho(false);
+    Engine engine(assets);
+    std::string error;
+    std::vector<LevelNeeds> needs = readLevelNeeds(assets + "/scenes/Game.json", error);
+    if (!error.empty()) std::fprintf(stderr, "levelcheck: %s; checking without objective numbers\n", error.c_str());
+    auto needsOf = [&](int level) { return level >= 1 && level <= int(needs.size()) ? needs[size_t(level - 1)] : LevelNeeds{}; };
+
+    std::vector<LevelProblem> problems;
+    if (!file.empty()) {
+        std::vector<std::string> reader;
+        GameObject* root = loadLevelFile(file, error, reader);
+        for (const std::string& line : reader) problems.push_back({file, file, "reader", line});
+        if (!root) problems.push_back({file, file, "reader", error});
+        else
+            for (LevelProblem& p : checkLevel(file, *root, needsOf(fileLevel))) problems.push_back(p);
+    } else {
+        if (levels.empty())
+            for (int i = 1; i <= levelCount; ++i) levels.push_back("Level" + std::to_string(i));
+        for (const std::string& level : levels) {
+            int number = level.rfind("Level", 0) == 0 ? std::atoi(level.c_str() + 5) : 0;
+            std::vector<LevelProblem> found = checkShippedLevel(level, needsOf(number));
+            std::printf("%s: %s\n", level.c_str(), found.empty() ? "ok" : (std::to_string(found.size()) + " problems").c_str());
+            problems.insert(problems.end(), found.begin(), found.end());
+        }
+    }
+    for (const LevelProblem& p : problems) std::printf("%s\n", p.message().c_str());
+    return problems.empty() ? 0 : 1;
+}
