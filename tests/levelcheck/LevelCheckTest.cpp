@@ -17,7 +17,7 @@ namespace {
 
 // Shipped levels that still break a rule, left to their authors. Each one is checked and its
 // problems printed as a warning; take a level off this list once it passes, so it stays passing.
-const std::set<int> knownIssueLevels = {1, 2};
+const std::set<int> knownIssueLevels = {};
 
 class LevelCheck : public ::testing::Test {
 protected:
