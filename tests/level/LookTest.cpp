@@ -3,6 +3,7 @@
 
 #include "LevelFixture.h"
 #include "level/GlowNight.h"
+#include "level/WorldScenery.h"
 #include "platform/render/SpriteRenderer.h"
 
 
@@ -244,6 +245,56 @@ TEST_F(Look, LevelsStartAndMoveOnWithTheirLook) {
     EXPECT_FALSE(glows().empty());
     level->Map();
     EXPECT_FALSE(level->NightLevelOn);
+}
+
+TEST_F(Look, SceneryShowsTheWorldsLayersWithTheBackgroundsTintAndTheNight) {
+    GameObject* holder = engine->createObject("Scenery");
+    std::vector<SpriteRenderer*> layers;
+    auto* scenery = holder->addComponent<WorldScenery>();
+    for (int i = 0; i < 3; ++i) {
+        GameObject* group = child(holder, "World" + std::to_string(i));
+        layers.push_back(child(group, "Far")->addComponent<SpriteRenderer>());
+        scenery->worlds.push_back(group);
+    }
+    GameObject* sky = child(background, "NightSky", false);
+    GameObject* shade = child(camera, "NightShade", false);
+    scenery->nightSky = sky;
+    scenery->nightShade = shade;
+    frames(1);
+
+    auto shown = [&] {
+        int which = -1;
+        for (size_t i = 0; i < scenery->worlds.size(); ++i)
+            if (scenery->worlds[i]->activeSelf()) which = which == -1 ? int(i) : -2;
+        return which;
+    };
+    LevelManeger::CurrentLevel = 12;
+    level->chooseWorldBackground();
+    bgSprite->color = level->Evening;
+    frames(1);
+    EXPECT_EQ(shown(), 1);
+    EXPECT_EQ(layers[1]->color, level->Evening);
+    EXPECT_FALSE(sky->activeSelf());
+
+    // Inside a sub-level no world scenery shows and the night stays out.
+    level->NightLevelOn = true;
+    LevelToSub::OnSubLevel = true;
+    frames(1);
+    EXPECT_EQ(shown(), -1);
+    EXPECT_FALSE(sky->activeSelf());
+    EXPECT_FALSE(shade->activeSelf());
+    LevelToSub::OnSubLevel = false;
+    LevelManeger::CurrentLevel = 25;
+    level->chooseWorldBackground();
+    frames(1);
+    EXPECT_EQ(shown(), 2);
+    EXPECT_TRUE(sky->activeSelf());
+    EXPECT_TRUE(shade->activeSelf());
+    // The moon keeps its size though world 2's picture is scaled up.
+    EXPECT_NEAR(sky->transform().localScale.x * background->transform().localScale.x, 0.7362283f, 1e-4f);
+    level->NightLevelOn = false;
+    frames(1);
+    EXPECT_FALSE(shade->activeSelf());
 }
 
 } // namespace
