@@ -34,7 +34,7 @@ const char* music[] = {"menu", "level", "shop", "sublevel", "bonus", "story", "b
 
 int peakOf(const AudioClip& c) {
     int peak = 0;
-    for (int16_t s : c.samples) peak = std::max(peak, std::abs(static_cast<int>(s)));
+    for (int16_t s : c.samples()) peak = std::max(peak, std::abs(static_cast<int>(s)));
     return peak;
 }
 
@@ -47,9 +47,9 @@ Signature signatureOf(const AudioClip& c) {
     int crossings = 0;
     size_t ch = static_cast<size_t>(c.channels);
     for (size_t f = 0; f < c.frames(); ++f) {
-        double v = c.samples[f * ch];
+        double v = c.samples()[f * ch];
         sum += v * v;
-        if (f && (c.samples[(f - 1) * ch] < 0) != (v < 0)) ++crossings;
+        if (f && (c.samples()[(f - 1) * ch] < 0) != (v < 0)) ++crossings;
     }
     return {c.length(), static_cast<float>(std::sqrt(sum / c.frames())), crossings / c.length()};
 }
@@ -69,8 +69,8 @@ TEST(AudioAssets, EveryEffectRendersAtItsPeakAndLength) {
         EXPECT_LE(clip->length(), cue.maxSeconds) << cue.name;
         EXPECT_NEAR(peakOf(*clip), 0.5 * 32767, 1) << cue.name;
         // It starts and ends quietly: no click.
-        EXPECT_LT(std::abs(clip->samples.front()), 2000) << cue.name;
-        EXPECT_LT(std::abs(clip->samples.back()), 600) << cue.name;
+        EXPECT_LT(std::abs(clip->samples().front()), 2000) << cue.name;
+        EXPECT_LT(std::abs(clip->samples().back()), 600) << cue.name;
         Signature s = signatureOf(*clip);
         for (size_t i = 0; i < seen.size(); ++i)
             EXPECT_FALSE(close(s.length, seen[i].length) && close(s.rms, seen[i].rms) && close(s.crossings, seen[i].crossings))
@@ -97,10 +97,10 @@ TEST(AudioAssets, EveryPieceOfMusicLoopsSeamlessly) {
         EXPECT_NEAR(peakOf(*clip), peak * 32767, 1) << name;
         // The jump from the last frame to the first is no bigger than the steps inside the piece.
         int inside = 0;
-        for (size_t i = 2; i < clip->samples.size(); ++i)
-            inside = std::max(inside, std::abs(clip->samples[i] - clip->samples[i - 2]));
+        for (size_t i = 2; i < clip->samples().size(); ++i)
+            inside = std::max(inside, std::abs(clip->samples()[i] - clip->samples()[i - 2]));
         for (size_t c = 0; c < 2; ++c)
-            EXPECT_LE(std::abs(clip->samples[c] - clip->samples[clip->samples.size() - 2 + c]), inside) << name;
+            EXPECT_LE(std::abs(clip->samples()[c] - clip->samples()[clip->samples().size() - 2 + c]), inside) << name;
         lengths.insert(clip->frames());
     }
     EXPECT_EQ(lengths.size(), std::size(music));  // seven different pieces
@@ -119,7 +119,7 @@ TEST(AudioAssets, RenderAudioFlagWritesAWav) {
                           .string();
     std::string cmd = cat(CANOPY_BINARY, " --render-audio coin ", out, " 2>/dev/null");
     ASSERT_EQ(std::system(cmd.c_str()), 0);
-    EXPECT_EQ(std::filesystem::file_size(out), 44 + 2 * AudioClip::load("audio/sfx/coin.sfx.json")->samples.size());
+    EXPECT_EQ(std::filesystem::file_size(out), 44 + 2 * AudioClip::load("audio/sfx/coin.sfx.json")->samples().size());
     std::filesystem::remove(out);
     EXPECT_NE(std::system(cat(CANOPY_BINARY, " --render-audio no_such_sound ", out, " 2>/dev/null").c_str()), 0);
     EXPECT_FALSE(std::filesystem::exists(out));

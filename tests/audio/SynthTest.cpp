@@ -30,7 +30,7 @@ int peakOf(const std::vector<int16_t>& s, size_t from = 0, size_t to = SIZE_MAX)
 double crossingsPerSecond(const AudioClip& c, double from, double to) {
     size_t a = static_cast<size_t>(from * AudioClip::sampleRate), b = static_cast<size_t>(to * AudioClip::sampleRate);
     int n = 0;
-    auto at = [&](size_t f) { return c.samples[f * static_cast<size_t>(c.channels)]; };
+    auto at = [&](size_t f) { return c.samples()[f * static_cast<size_t>(c.channels)]; };
     for (size_t f = a + 1; f < b; ++f)
         if ((at(f - 1) < 0) != (at(f) < 0)) ++n;
     return n / (to - from);
@@ -44,12 +44,12 @@ TEST_F(Synth, SameDefinitionSameSamplesAndTheSeedChangesNoise) {
          "arpeggio": {"notes": [0, 4, 7], "step": 0.05}, "drive": 2, "start": 0.05}]})";
     auto a = render(def), b = render(def);
     ASSERT_TRUE(a && b);
-    EXPECT_EQ(a->samples, b->samples);
+    EXPECT_EQ(a->samples(), b->samples());
     std::string other = def;
     other.replace(other.find("\"seed\": 7"), 9, "\"seed\": 8");
     auto c = render(other);
     ASSERT_TRUE(c);
-    EXPECT_NE(a->samples, c->samples);
+    EXPECT_NE(a->samples(), c->samples());
     EXPECT_NE(a->id(), b->id());
 }
 
@@ -62,11 +62,11 @@ TEST_F(Synth, LengthAndLoudnessFollowTheDefinition) {
     EXPECT_EQ(clip->channels, 1);
     EXPECT_EQ(clip->frames(), 19200u);
     EXPECT_FLOAT_EQ(clip->length(), 0.4f);
-    EXPECT_NEAR(peakOf(clip->samples), 0.25 * 32767, 1);
+    EXPECT_NEAR(peakOf(clip->samples()), 0.25 * 32767, 1);
     // The envelope: quiet at the very start, full in the hold, fading in the release, silent at the end.
-    EXPECT_LT(peakOf(clip->samples, 0, 48), 2000);
-    EXPECT_GT(peakOf(clip->samples, 9600, 10080), 4000);
-    EXPECT_LT(peakOf(clip->samples, 19100), 300);
+    EXPECT_LT(peakOf(clip->samples(), 0, 48), 2000);
+    EXPECT_GT(peakOf(clip->samples(), 9600, 10080), 4000);
+    EXPECT_LT(peakOf(clip->samples(), 19100), 300);
 }
 
 TEST_F(Synth, PitchSlideVibratoAndFilterShapeTheSound) {
@@ -110,16 +110,16 @@ TEST_F(Synth, MusicLoopsSeamlesslyWithTailsWrappedToTheStart) {
     EXPECT_EQ(clip->channels, 2);
     EXPECT_TRUE(clip->loops);
     EXPECT_EQ(clip->frames(), 96000u);
-    EXPECT_NEAR(peakOf(clip->samples), 0.4 * 32767, 1);
+    EXPECT_NEAR(peakOf(clip->samples()), 0.4 * 32767, 1);
     // The last step's A5 rings on (release 0.4 s) into the first steps, where only the kick plays:
     // its square wave shows as a fast sign-changing signal on the left side at the loop's start.
     EXPECT_GT(crossingsPerSecond(*clip, 0.02, 0.1), 1000);
-    EXPECT_EQ(synth::renderText(song, "again")->samples, clip->samples);
+    EXPECT_EQ(synth::renderText(song, "again")->samples(), clip->samples());
     // Panned left: the lead is louder on the left channel during its notes.
     long left = 0, right = 0;
     for (size_t f = 12500; f < 23500; ++f) {  // the held C5, no kick
-        left += std::abs(clip->samples[f * 2]);
-        right += std::abs(clip->samples[f * 2 + 1]);
+        left += std::abs(clip->samples()[f * 2]);
+        right += std::abs(clip->samples()[f * 2 + 1]);
     }
     EXPECT_GT(left, right * 2);
 
@@ -170,7 +170,7 @@ TEST_F(Synth, WavFileHoldsTheSamples) {
     ASSERT_TRUE(synth::writeWav(*clip, file));
     std::ifstream in(file, std::ios::binary);
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
-    ASSERT_EQ(bytes.size(), 44 + clip->samples.size() * 2);
+    ASSERT_EQ(bytes.size(), 44 + clip->samples().size() * 2);
     EXPECT_EQ(std::string(bytes.data(), 4), "RIFF");
     EXPECT_EQ(std::string(bytes.data() + 8, 8), "WAVEfmt ");
     auto u32 = [&](size_t at) {
@@ -178,10 +178,10 @@ TEST_F(Synth, WavFileHoldsTheSamples) {
                static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + 2])) << 16 | static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + 3])) << 24;
     };
     EXPECT_EQ(u32(24), 48000u);
-    EXPECT_EQ(u32(40), clip->samples.size() * 2);
+    EXPECT_EQ(u32(40), clip->samples().size() * 2);
     int16_t mid;
     std::memcpy(&mid, bytes.data() + 44 + 2 * 1000, 2);
-    EXPECT_EQ(mid, clip->samples[1000]);
+    EXPECT_EQ(mid, clip->samples()[1000]);
     std::filesystem::remove(file);
     EXPECT_FALSE(synth::writeWav(*clip, "/nonexistent-dir/x.wav"));
 }

@@ -15,7 +15,7 @@ namespace {
 
 std::shared_ptr<AudioClip> tone() {
     auto clip = std::make_shared<AudioClip>();
-    clip->samples.assign(AudioClip::sampleRate, 1000); // 1 s
+    clip->setSamples(std::vector<int16_t>(AudioClip::sampleRate, 1000)); // 1 s
     clip->loops = true;
     return clip;
 }

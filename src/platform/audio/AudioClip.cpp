@@ -5,11 +5,14 @@
 #include "platform/core/Log.h"
 #include "platform/reflect/Reflect.h"
 
+#include <algorithm>
 #include <atomic>
+#include <deque>
 #include <fstream>
 #include <map>
 #include <mutex>
 #include <sstream>
+#include <thread>
 
 namespace {
 std::atomic<uint64_t> nextClipId{1};
@@ -35,9 +38,110 @@ bool safePath(const std::string& path) {
 }
 
 bool fileExists(const std::string& file) { return std::ifstream(file).good(); }
+
+// One thread renders waiting clips in the order they were loaded (the synthesiser spreads each
+// piece over the cores itself). It starts with the first such clip; at exit it finishes the
+// piece in hand and drops the rest.
+class RenderQueue {
+public:
+    static RenderQueue& get() {
+        static RenderQueue q;
+        return q;
+    }
+    void push(std::weak_ptr<AudioClip> clip, std::function<void(AudioClip&)> settle) {
+        std::lock_guard lock(mutex_);
+        jobs_.push_back({std::move(clip), std::move(settle)});
+        if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
+        wake_.notify_one();
+    }
+    ~RenderQueue() {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+            jobs_.clear();
+        }
+        wake_.notify_one();
+        if (thread_.joinable()) thread_.join();
+    }
+
+private:
+    struct Job {
+        std::weak_ptr<AudioClip> clip;
+        std::function<void(AudioClip&)> settle;
+    };
+    void run() {
+        for (;;) {
+            Job job;
+            {
+                std::unique_lock lock(mutex_);
+                wake_.wait(lock, [&] { return stop_ || !jobs_.empty(); });
+                if (stop_) return;
+                job = std::move(jobs_.front());
+                jobs_.pop_front();
+            }
+            if (std::shared_ptr<AudioClip> clip = job.clip.lock()) job.settle(*clip);
+        }
+    }
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<Job> jobs_;
+    bool stop_ = false;
+    std::thread thread_;
+};
 }  // namespace
 
 AudioClip::AudioClip() : id_(nextClipId++) {}
+
+const std::vector<int16_t>& AudioClip::samples() const {
+    settle();
+    return samples_;
+}
+
+void AudioClip::setSamples(std::vector<int16_t> samples) {
+    settle();
+    std::lock_guard lock(mutex_);
+    samples_ = std::move(samples);
+}
+
+size_t AudioClip::frames() const {
+    if (channels <= 0) return 0;
+    std::lock_guard lock(mutex_);
+    return state_ == State::Ready ? samples_.size() / static_cast<size_t>(channels) : pendingFrames_;
+}
+
+bool AudioClip::ready() const {
+    std::lock_guard lock(mutex_);
+    return state_ == State::Ready;
+}
+
+void AudioClip::renderLater(const std::shared_ptr<AudioClip>& clip, size_t frames, std::function<std::vector<int16_t>()> render) {
+    {
+        std::lock_guard lock(clip->mutex_);
+        clip->state_ = State::Pending;
+        clip->pendingFrames_ = frames;
+        clip->render_ = std::move(render);
+    }
+    RenderQueue::get().push(clip, [](AudioClip& c) { c.settle(); });
+}
+
+void AudioClip::settle() const {
+    std::unique_lock lock(mutex_);
+    if (state_ == State::Ready) return;
+    if (state_ == State::Rendering) {
+        done_.wait(lock, [&] { return state_ == State::Ready; });
+        return;
+    }
+    state_ = State::Rendering;
+    std::function<std::vector<int16_t>()> render = std::move(render_);
+    lock.unlock();
+    std::vector<int16_t> out = render();
+    // The length was promised at load; a render must keep it.
+    out.resize(pendingFrames_ * static_cast<size_t>(std::max(channels, 1)));
+    lock.lock();
+    samples_ = std::move(out);
+    state_ = State::Ready;
+    done_.notify_all();
+}
 
 std::string AudioClip::findAsset(const std::string& name) {
     if (!safePath(name)) return "";
@@ -65,8 +169,8 @@ std::shared_ptr<AudioClip> AudioClip::load(const std::string& path) {
     }
     std::stringstream text;
     text << in.rdbuf();
-    // Rendered outside the lock: a long piece of music must not hold up other loads.
-    std::shared_ptr<AudioClip> clip = synth::renderText(text.str(), path);
+    // Read outside the lock: a sound must not hold up other loads. Music renders later.
+    std::shared_ptr<AudioClip> clip = synth::loadText(text.str(), path);
     if (!clip) return nullptr;
     std::lock_guard lock(c.mutex);
     return c.clips.emplace(path, clip).first->second;  // a clip another thread rendered first wins

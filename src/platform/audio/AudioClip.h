@@ -1,10 +1,15 @@
 #pragma once
 // A sound held as 16-bit samples at 48 kHz, mono or stereo (interleaved). Clips come from
-// synthesiser definitions under assets/audio/ (docs/audio-format.md): rendered once, at load,
-// and kept for the life of the process.
+// synthesiser definitions under assets/audio/ (docs/audio-format.md): rendered once and kept for
+// the life of the process. Music is long to render, so a loaded piece is filled in on a worker
+// thread; its length is known at once and whoever reads its samples first waits for them (or
+// renders them itself when the worker has not reached it yet).
 
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -14,7 +19,6 @@ public:
 
     std::string name;               // the asset path, or what made it
     int channels = 1;               // 1 or 2
-    std::vector<int16_t> samples;   // interleaved frames
     bool loops = false;             // made to loop seamlessly (music)
 
     AudioClip();
@@ -23,9 +27,20 @@ public:
 
     /// A number no other clip of this run has, for back-end caches.
     uint64_t id() const { return id_; }
-    size_t frames() const { return channels > 0 ? samples.size() / static_cast<size_t>(channels) : 0; }
+    /// The interleaved frames; waits while a background render is filling them.
+    const std::vector<int16_t>& samples() const;
+    /// Replaces the samples (clips made in code, tests).
+    void setSamples(std::vector<int16_t> samples);
+    /// Known without waiting for a background render.
+    size_t frames() const;
     /// s
     float length() const { return static_cast<float>(frames()) / sampleRate; }
+    /// False while a background render has not finished.
+    bool ready() const;
+    /// Makes this a clip of `frames` frames that `render` fills (with exactly frames * channels
+    /// samples) on the audio worker thread, or on the first reader's thread if that comes first.
+    static void renderLater(const std::shared_ptr<AudioClip>& clip, size_t frames,
+                            std::function<std::vector<int16_t>()> render);
 
     /// The clip of an asset path ("audio/sfx/coin.sfx.json"): rendered on the first call,
     /// the same clip after. Null (and an error line) when the file is missing or not a sound.
@@ -35,5 +50,15 @@ public:
     static std::string findAsset(const std::string& name);
 
 private:
+    enum class State { Ready, Pending, Rendering };
+    /// Renders now if nobody has started, else waits for whoever has.
+    void settle() const;
+
     uint64_t id_;
+    mutable std::mutex mutex_;
+    mutable std::condition_variable done_;
+    mutable State state_ = State::Ready;
+    mutable std::function<std::vector<int16_t>()> render_;
+    mutable std::vector<int16_t> samples_;
+    size_t pendingFrames_ = 0;
 };

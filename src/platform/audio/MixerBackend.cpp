@@ -116,16 +116,19 @@ private:
         bool direct = step == gainSteps && clip->channels == 2 && frequency_ == AudioClip::sampleRate &&
                       format_ == AUDIO_S16SYS && channels_ == 2;
         if (direct) {
-            entry.chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(clip->samples.data()),
-                                            static_cast<Uint32>(clip->samples.size() * sizeof(int16_t)));
+            // The mixer reads without writing; the clip owns the samples for the run.
+            const std::vector<int16_t>& samples = clip->samples();
+            entry.chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(const_cast<int16_t*>(samples.data())),
+                                            static_cast<Uint32>(samples.size() * sizeof(int16_t)));
         } else {
             // To 16-bit stereo at our rate with the boost (clipped), then to the device's format.
             float boost = static_cast<float>(step) / gainSteps;
             size_t frames = clip->frames();
+            const std::vector<int16_t>& samples = clip->samples();
             std::vector<int16_t> stereo(frames * 2);
             for (size_t f = 0; f < frames; ++f)
                 for (size_t c = 0; c < 2; ++c) {
-                    int16_t s = clip->samples[f * static_cast<size_t>(clip->channels) + (clip->channels == 2 ? c : 0)];
+                    int16_t s = samples[f * static_cast<size_t>(clip->channels) + (clip->channels == 2 ? c : 0)];
                     stereo[f * 2 + c] = static_cast<int16_t>(std::clamp(std::lround(s * boost), -32768L, 32767L));
                 }
             SDL_AudioCVT cvt;

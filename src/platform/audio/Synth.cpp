@@ -283,21 +283,29 @@ void renderVoice(const Layer& l, float gate, float pitch, float gain, float pan,
     }
 }
 
-std::shared_ptr<AudioClip> finish(const Reader& r, Buffer& buf, float peak, bool loops, const std::string& name) {
+// The buffer scaled to `peak` as 16-bit samples; false (and an error line) when it is silent.
+bool toSamples(const Reader& r, const Buffer& buf, float peak, std::vector<int16_t>& out) {
     float top = 0;
     for (float v : buf.data) top = std::max(top, std::abs(v));
     if (top <= 0) {
         r.error("/", "the definition makes no sound");
-        return nullptr;
+        return false;
     }
+    out.resize(buf.data.size());
+    float scale = peak / top;
+    for (size_t i = 0; i < buf.data.size(); ++i)
+        out[i] = static_cast<int16_t>(std::lround(std::clamp(buf.data[i] * scale, -1.0f, 1.0f) * 32767.0f));
+    return true;
+}
+
+std::shared_ptr<AudioClip> finish(const Reader& r, Buffer& buf, float peak, bool loops, const std::string& name) {
+    std::vector<int16_t> samples;
+    if (!toSamples(r, buf, peak, samples)) return nullptr;
     auto clip = std::make_shared<AudioClip>();
     clip->name = name;
     clip->channels = buf.channels;
     clip->loops = loops;
-    clip->samples.resize(buf.data.size());
-    float scale = peak / top;
-    for (size_t i = 0; i < buf.data.size(); ++i)
-        clip->samples[i] = static_cast<int16_t>(std::lround(std::clamp(buf.data[i] * scale, -1.0f, 1.0f) * 32767.0f));
+    clip->setSamples(std::move(samples));
     return clip;
 }
 
@@ -476,7 +484,27 @@ void renderJobs(const std::vector<Job>& jobs, float songSec, Buffer& out) {
                     out.channels == 2 ? p.buf.data[f * 2 + 1] : 0.0f);
 }
 
-std::shared_ptr<AudioClip> renderMusic(const Reader& r, const json& j) {
+struct MusicPlan {
+    std::map<std::string, Instrument> instruments;
+    std::vector<Job> jobs;
+    std::string source;
+    float songSec = 0, peak = 0, feedback = 0, mix = 0;
+    size_t echoFrames = 0, frames = 0;  // echo delay, length of the piece
+    bool loop = true;
+};
+
+Buffer renderPlan(const MusicPlan& p) {
+    Buffer buf;
+    buf.channels = 2;
+    buf.wrap = p.loop;
+    buf.frames = p.frames;
+    buf.data.assign(buf.frames * 2, 0.0f);
+    renderJobs(p.jobs, p.songSec, buf);
+    if (p.mix > 0) applyEcho(buf, p.echoFrames, p.feedback, p.mix);
+    return buf;
+}
+
+std::shared_ptr<AudioClip> renderMusic(const Reader& r, const json& j, bool later) {
     float tempo = r.number(j, "tempo", 120, 20, 400, "");
     float stepsPerBeat = r.number(j, "stepsPerBeat", 4, 1, 16, "");
     float swing = r.number(j, "swing", 0, 0, 0.5f, "");
@@ -586,17 +614,22 @@ std::shared_ptr<AudioClip> renderMusic(const Reader& r, const json& j) {
     float tail = 0;
     for (auto& [name, ins] : instruments)
         for (const Layer& l : ins.layers) tail = std::max(tail, l.env.release);
-    Buffer buf;
-    buf.channels = 2;
-    buf.wrap = loop;
+    // Everything the render needs, owned in one place so that it can run on another thread.
+    auto plan = std::make_shared<MusicPlan>();
+    plan->source = r.source;
+    plan->songSec = songSec;
+    plan->peak = peak;
+    plan->loop = loop;
+    plan->echoFrames = static_cast<size_t>(std::llround(echoSec * sr));
+    plan->feedback = feedback;
+    plan->mix = mix;
     // A loop is exactly the song; a piece that ends keeps its last notes' tails and echoes.
     float total = loop ? songSec : songSec + tail + (mix > 0 ? echoSec * 6 : 0);
-    buf.frames = static_cast<size_t>(std::llround(total * sr));
-    buf.data.assign(buf.frames * 2, 0.0f);
+    plan->frames = static_cast<size_t>(std::llround(total * sr));
 
     // Every note of every layer is a job; jobs are rendered in time slices on worker threads and
     // the slices summed in order, so the samples do not depend on the number of threads.
-    std::vector<Job> jobs;
+    std::vector<Job>& jobs = plan->jobs;
     uint32_t voice = 0;
     int offset = 0;
     for (const Pattern* p : song) {
@@ -611,9 +644,24 @@ std::shared_ptr<AudioClip> renderMusic(const Reader& r, const json& j) {
             }
         offset += p->steps;
     }
-    renderJobs(jobs, songSec, buf);
-    if (mix > 0) applyEcho(buf, static_cast<size_t>(std::llround(echoSec * sr)), feedback, mix);
-    return finish(r, buf, peak, loop, r.source);
+    // The jobs point into the instruments; moving the map keeps its nodes where they are.
+    plan->instruments = std::move(instruments);
+    if (!later) {
+        Buffer buf = renderPlan(*plan);
+        return finish(r, buf, peak, loop, r.source);
+    }
+    auto clip = std::make_shared<AudioClip>();
+    clip->name = r.source;
+    clip->channels = 2;
+    clip->loops = loop;
+    AudioClip::renderLater(clip, plan->frames, [plan] {
+        Buffer buf = renderPlan(*plan);
+        std::vector<int16_t> samples;
+        Reader pr{plan->source};
+        if (!toSamples(pr, buf, plan->peak, samples)) samples.assign(buf.data.size(), 0);  // silent, as written
+        return samples;
+    });
+    return clip;
 }
 
 void put16(std::vector<char>& out, uint16_t v) {
@@ -625,9 +673,7 @@ void put32(std::vector<char>& out, uint32_t v) {
     put16(out, static_cast<uint16_t>(v >> 16));
 }
 
-}  // namespace
-
-std::shared_ptr<AudioClip> renderText(const std::string& text, const std::string& source) {
+std::shared_ptr<AudioClip> readText(const std::string& text, const std::string& source, bool later) {
     json j;
     try {
         j = json::parse(text);
@@ -640,11 +686,17 @@ std::shared_ptr<AudioClip> renderText(const std::string& text, const std::string
         r.error("/", "a sound definition is an object");
         return nullptr;
     }
-    return j.contains("patterns") ? renderMusic(r, j) : renderSfx(r, j);
+    return j.contains("patterns") ? renderMusic(r, j, later) : renderSfx(r, j);
 }
 
+}  // namespace
+
+std::shared_ptr<AudioClip> renderText(const std::string& text, const std::string& source) { return readText(text, source, false); }
+
+std::shared_ptr<AudioClip> loadText(const std::string& text, const std::string& source) { return readText(text, source, true); }
+
 bool writeWav(const AudioClip& clip, const std::string& file) {
-    uint32_t bytes = static_cast<uint32_t>(clip.samples.size() * 2);
+    uint32_t bytes = static_cast<uint32_t>(clip.samples().size() * 2);
     uint16_t channels = static_cast<uint16_t>(clip.channels);
     std::vector<char> wav;
     wav.reserve(44 + bytes);
@@ -662,7 +714,7 @@ bool writeWav(const AudioClip& clip, const std::string& file) {
     put16(wav, 16);
     tag("data");
     put32(wav, bytes);
-    for (int16_t s : clip.samples) put16(wav, static_cast<uint16_t>(s));
+    for (int16_t s : clip.samples()) put16(wav, static_cast<uint16_t>(s));
     std::ofstream out(file, std::ios::binary);
     out.write(wav.data(), static_cast<std::streamsize>(wav.size()));
     out.flush();

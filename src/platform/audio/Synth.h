@@ -13,6 +13,9 @@ namespace synth {
 /// Renders a definition given as JSON text; a music definition is one with "patterns".
 /// Null and an error line naming `source` when it is not a sound; a bad part is skipped.
 std::shared_ptr<AudioClip> renderText(const std::string& text, const std::string& source);
+/// As renderText, but music comes back at once with its length known and its samples
+/// rendered on the audio worker thread (AudioClip::renderLater); sound effects render now.
+std::shared_ptr<AudioClip> loadText(const std::string& text, const std::string& source);
 
 /// Writes a clip as a 16-bit PCM WAV file; false (and an error line) when it cannot.
 bool writeWav(const AudioClip& clip, const std::string& file);
