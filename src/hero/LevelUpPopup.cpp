@@ -1,5 +1,6 @@
 #include "hero/LevelUpPopup.h"
 
+#include "economy/ShopScreen.h"
 #include "hero/Initialization.h"
 #include "hero/MovementPlayer.h"
 #include "hero/PlayerManeger.h"
@@ -442,13 +443,13 @@ void LevelUpPopup::LevelUP() {
 
 void LevelUpPopup::NoticeHandle(int a) {
     if (a != 1 && a != 2) return;
+    // The notice's buttons belong to the coin shop, which opens over this screen and leaves the
+    // choice standing; a prefab cannot name the shop, so they come through here.
+    if (GameObject* shopObject = GameObject::Find("ShopMenu"))
+        if (auto* shop = shopObject->getComponent<ShopScreen>()) return shop->handlePopup(a == 1 ? 3 : 4);
+    Log::error(cat(gameObject()->name, ": LevelUpPopup.NoticeHandle(", a,
+                   "): no active object named \"ShopMenu\" with a ShopScreen; the notice only closes"));
     if (GameObject* notice = childFromEnd(noticeFromEnd)) notice->setActive(false);
-    if (a != 1) return;
-    // To the coin shop: this screen closes so the shop is not hidden under it.
-    LevelScreen* map = LevelScreen::instance.get();
-    if (!map || !map->Shop) return;
-    if (inMap()) map->TrigerPowerupSettings();
-    map->TrigerShop();
 }
 
 GameObject* LevelUpPopup::childFromEnd(int back) const {

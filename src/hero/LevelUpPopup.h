@@ -72,7 +72,7 @@ public:
     void PopupHandle(int a);
     /// The commit button: pays and stores the map page, or places the level-up point.
     void LevelUP();
-    /// The not-enough-coins notice: 1 closes it and opens the coin shop, 2 only closes it.
+    /// The not-enough-coins notice's buttons, handed to the coin shop: 1 = its handlePopup(3), 2 = (4).
     void NoticeHandle(int a);
 
     static constexpr int durationOffset = 5; // s a power-up lasts with no segment lit
