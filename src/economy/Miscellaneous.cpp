@@ -57,7 +57,9 @@ REFLECT_COMPONENT(Miscellaneous) {
 
 namespace {
 
-constexpr float circleStep = 2;                  // degrees per frame
+// Degrees per second of real time (2 a frame at 60 fps): the reward and level-up panels stop play,
+// so the circles turn on unscaled time, and at the same pace whatever the frame rate.
+constexpr float circleSpeed = 120;
 constexpr glm::vec2 buttonsHome{-89.0f, -84.0f}; // where closing power buttons gather, canvas units
 constexpr float arrived = 0.01f;                 // canvas units
 
@@ -153,10 +155,11 @@ void Miscellaneous::slidePowerButtons(float dt) {
 }
 
 void Miscellaneous::spinCircles() const {
+    const float step = circleSpeed * Time::unscaledDeltaTime();
     for (const Ref<GameObject>* circle : {&LevelClearCircle, &PreLevelupCircle, &LevelupCircle, &GameOverCircle})
         if (GameObject* c = circle->get(); c && c->activeInHierarchy()) {
             Transform& t = c->transform();
-            t.setLocalAngleZ(t.localAngleZ() + circleStep);
+            t.setLocalAngleZ(t.localAngleZ() + step);
         }
 }
 

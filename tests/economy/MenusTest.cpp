@@ -187,15 +187,22 @@ TEST_F(Menus, FlipBookIconsShowTheFrameOfTheMomentAtItsSize) {
     EXPECT_EQ(menus->PowerUps[0]->sprite.ptr, menus->Magnet[size_t(later)].ptr);
 }
 
-TEST_F(Menus, PanelCirclesSpinOnlyWhileShown) {
+TEST_F(Menus, PanelCirclesSpinOnlyWhileShownAndOnRealTime) {
     GameObject* shown = engine->createObject("Circle");
     GameObject* hidden = engine->createObject("Hidden");
+    GameObject* levelUp = engine->createObject("Glow");
     hidden->setActive(false);
     menus->LevelClearCircle = shown;
     menus->GameOverCircle = hidden;
+    menus->LevelupCircle = levelUp;
     frames(10);
     EXPECT_NEAR(shown->transform().localAngleZ(), 20, 0.01);
     EXPECT_NEAR(hidden->transform().localAngleZ(), 0, 0.01);
+    // The reward and level-up panels stop play; their circles keep turning at the same pace.
+    Time::setTimeScale(0);
+    frames(10);
+    Time::setTimeScale(1);
+    EXPECT_NEAR(levelUp->transform().localAngleZ(), 40, 0.01);
 }
 
 } // namespace
