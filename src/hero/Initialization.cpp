@@ -29,6 +29,7 @@ REFLECT_COMPONENT(Initialization) {
     t.field("power2", &Initialization::power2);
     t.field("ShootFire", &Initialization::ShootFire);
     t.field("ShootHammer", &Initialization::ShootHammer);
+    t.field("HammerOption", &Initialization::HammerOption);
     t.staticField("ObjectiveComplete", &Initialization::ObjectiveComplete);
     t.field("PreLevelUpPopup", &Initialization::PreLevelUpPopup);
     t.field("ExperienceText", &Initialization::ExperienceText);
@@ -247,12 +248,15 @@ void Initialization::LoadWeapons() {
             show(ShootFire, true);
             show(power1, true);
             show(power2, true);
+            // The fire weapon alone opens a menu too; the hammer is offered only once found.
+            show(HammerOption, P::HammerReady);
         }
     } else if (selected == 1 && P::HammerReady) {
         P::Projectile = 1;
         show(ShootFire, false);
         show(ShootHammer, true);
         show(power1, true);
+        show(HammerOption, true);
         if (P::FireReady) show(power2, true);
     }
 }

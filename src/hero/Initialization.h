@@ -30,6 +30,7 @@ public:
     float PlayerLevelProgress = 0; // experience of the current level, % of its need
     Ref<GameObject> power1, power2;         // weapon-selection controls
     Ref<GameObject> ShootFire, ShootHammer; // fire buttons of the two weapons
+    Ref<GameObject> HammerOption;           // the weapon menu's hammer entry, shown only while owned
     static inline bool ObjectiveComplete = false; // the level's objective items are all picked up
     Ref<GameObject> PreLevelUpPopup;
     Ref<Text> ExperienceText; // "experience / need"

@@ -55,6 +55,7 @@ protected:
         init->power2 = object("power2");
         init->ShootFire = object("ShootFire");
         init->ShootHammer = object("ShootHammer");
+        init->HammerOption = object("HammerOption");
 
         reward = object("Reward");
         reward->setActive(false);
@@ -376,30 +377,32 @@ struct WeaponCase {
     int selected;
     bool fire, hammer;
     int projectileAfter;
-    // ShootFire, ShootHammer, power1, power2 afterwards (all start shown)
-    bool shootFire, shootHammer, power1, power2;
+    // ShootFire, ShootHammer, power1, power2 and the menu's hammer entry afterwards (all start shown)
+    bool shootFire, shootHammer, power1, power2, hammerOption;
 };
 
 TEST_F(Stats, WeaponControlsFollowTheStoredSelection) {
     const WeaponCase cases[] = {
-        {0, false, true, 7, false, false, false, false},
-        {0, true, false, 0, true, false, true, true},
-        {1, false, true, 1, false, true, true, true},  // power2 left as it was
-        {1, true, true, 1, false, true, true, true},
-        {1, true, false, 7, true, true, true, true},   // hammer not owned: nothing changes
-        {2, true, true, 7, true, true, true, true},
+        {0, false, true, 7, false, false, false, false, true},
+        {0, true, false, 0, true, false, true, true, false}, // the fire weapon alone: no hammer entry
+        {0, true, true, 0, true, false, true, true, true},
+        {1, false, true, 1, false, true, true, true, true},  // power2 left as it was
+        {1, true, true, 1, false, true, true, true, true},
+        {1, true, false, 7, true, true, true, true, true},   // hammer not owned: nothing changes
+        {2, true, true, 7, true, true, true, true, true},
     };
     for (const WeaponCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.selected) + (c.fire ? " fire" : "") + (c.hammer ? " hammer" : ""));
-        for (auto* o : {&init->ShootFire, &init->ShootHammer, &init->power1, &init->power2}) (*o)->setActive(true);
+        for (auto* o : {&init->ShootFire, &init->ShootHammer, &init->power1, &init->power2, &init->HammerOption})
+            (*o)->setActive(true);
         Prefs::SetInt("Selected_bullet", c.selected);
         P::FireReady = c.fire;
         P::HammerReady = c.hammer;
         P::Projectile = 7;
         init->LoadWeapons();
         EXPECT_EQ(P::Projectile, c.projectileAfter);
-        EXPECT_EQ(shown({init->ShootFire, init->ShootHammer, init->power1, init->power2}),
-                  (std::vector<bool>{c.shootFire, c.shootHammer, c.power1, c.power2}));
+        EXPECT_EQ(shown({init->ShootFire, init->ShootHammer, init->power1, init->power2, init->HammerOption}),
+                  (std::vector<bool>{c.shootFire, c.shootHammer, c.power1, c.power2, c.hammerOption}));
     }
 }
 
