@@ -60,14 +60,14 @@ std::vector<std::string> grantedIds() {
     return out;
 }
 
-void rememberGranted(const std::string& id) {
+void rememberGranted(const std::string& id, SettingsBatch& batch) {
     std::vector<std::string> ids = grantedIds();
     ids.push_back(id);
     if (ids.size() > IAPPurchaser::grantedKept) ids.erase(ids.begin(), ids.end() - IAPPurchaser::grantedKept);
     std::string joined;
     for (const std::string& s : ids)
         joined += (joined.empty() ? "" : " ") + s;
-    Prefs::SetString(IAPPurchaser::grantedKey, joined);
+    batch.setString(IAPPurchaser::grantedKey, joined);
 }
 
 // Transaction ids are the store's; anything with a space would break the stored list.
@@ -259,12 +259,33 @@ PurchaseProcessing IAPPurchaser::receive(const StorePurchase& purchase) {
         }
     }
     ShopScreen::LoadWallet(); // the grant adds to what is stored, even before the game scene loaded it
-    PurchaseProcessing answer = ProcessPurchase(purchase);
-    if (storable(purchase.transactionId) && !purchase.restored) rememberGranted(purchase.transactionId);
-    return answer;
+    return grantAndStore(purchase, storable(purchase.transactionId) && !purchase.restored);
 }
 
 PurchaseProcessing IAPPurchaser::ProcessPurchase(const StorePurchase& args) {
+    return grantAndStore(args, false);
+}
+
+PurchaseProcessing IAPPurchaser::grantAndStore(const StorePurchase& args, bool rememberId) {
+    const int coins = P::TotalCoins, purchases = P::IAPPurchesed;
+    const bool noAds = AdsControl::NoADS;
+    // The grant and the id that marks it granted are stored together: a run killed in between
+    // would otherwise keep the coins without the id, and the purchase delivered again would pay twice.
+    SettingsBatch batch;
+    PurchaseProcessing answer = grant(args, batch);
+    if (rememberId) rememberGranted(args.transactionId, batch);
+    if (Prefs::Apply(batch)) return answer;
+    // Nothing was stored: the counters go back, and the store, told the purchase is pending,
+    // delivers it again.
+    Log::error(cat("ProcessPurchase: the grant of '", args.productId, "' could not be stored; it stays pending"));
+    P::TotalCoins = coins;
+    P::IAPPurchesed = purchases;
+    AdsControl::NoADS = noAds;
+    if (ShopScreen* shop = shopOnMenu()) shop->SetShop();
+    return PurchaseProcessing::Pending;
+}
+
+PurchaseProcessing IAPPurchaser::grant(const StorePurchase& args, SettingsBatch& batch) {
     const std::string& id = args.productId;
     auto pack = std::find(ProductIDConsumable.begin(), ProductIDConsumable.end(), id);
     if (pack != ProductIDConsumable.end()) {
@@ -272,17 +293,17 @@ PurchaseProcessing IAPPurchaser::ProcessPurchase(const StorePurchase& args) {
         size_t index = size_t(pack - ProductIDConsumable.begin());
         if (index < 3) {
             P::TotalCoins += coinPacks[index];
-            Prefs::SetInt("Total_Coins", P::TotalCoins);
+            batch.setInt("Total_Coins", P::TotalCoins);
         }
         P::IAPPurchesed += 1;
-        Prefs::SetInt("IAPPurchesed", P::IAPPurchesed);
+        batch.setInt("IAPPurchesed", P::IAPPurchesed);
         if (ShopScreen* shop = shopOnMenu()) shop->SetShop();
     }
     if (id == kProductIDConsumable || id == kProductIDSubscription) {
         Log::info(cat("ProcessPurchase: PASS. Product: '", id, "'"));
     } else if (id == kProductIDNonConsumable) {
         GameServices::current().reportAchievement(GPGSIds::achievement_make_1st_purchase, 100.0);
-        Prefs::SetInt("NO_ADS", 1);
+        batch.setInt("NO_ADS", 1);
         AdsControl::NoADS = true;
         if (ShopScreen* shop = shopOnMenu()) shop->HideItem();
     } else {

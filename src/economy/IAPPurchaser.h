@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+class SettingsBatch;
 class ShopScreen;
 class Text;
 
@@ -67,4 +68,9 @@ public:
 private:
     void showStorePrices();
     PurchaseProcessing receive(const StorePurchase& purchase);
+    /// What ProcessPurchase grants, its settings added to batch rather than stored.
+    PurchaseProcessing grant(const StorePurchase& args, SettingsBatch& batch);
+    /// Grants args and stores it in one batch (with its transaction id when rememberId); when the
+    /// batch cannot be stored, the counters are put back and the answer is Pending.
+    PurchaseProcessing grantAndStore(const StorePurchase& args, bool rememberId);
 };

@@ -229,6 +229,92 @@ TEST_F(StoreFolder, AcknowledgedWritesSurviveSigkill) {
     EXPECT_FALSE(Log::containsSinceMark("error:"));
 }
 
+// A batch whose second write is refused (a trigger added to the file by hand) stores none of
+// its writes; the values stored before it are kept, and the next batch goes through whole.
+TEST_F(StoreFolder, BatchIsStoredWholeOrNotAtAll) {
+    {
+        SettingsStore store;
+        ASSERT_TRUE(store.open(dir));
+        store.setInt("Total_Coins", 5);
+        store.setString("IAPGranted", "t0");
+    }
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(storeFile().c_str(), &raw), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(raw,
+                           "CREATE TRIGGER refuse BEFORE INSERT ON kv WHEN NEW.k = 'Refused' "
+                           "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(raw);
+
+    SettingsStore store;
+    ASSERT_TRUE(store.open(dir));
+    SettingsBatch refused;
+    refused.setInt("Total_Coins", 1005).setInt("Refused", 1).setString("IAPGranted", "t0 t1").deleteKey("Other");
+    EXPECT_FALSE(store.apply(refused));
+    EXPECT_EQ(store.getInt("Total_Coins"), 5);
+    EXPECT_EQ(store.getString("IAPGranted"), "t0");
+    EXPECT_FALSE(store.hasKey("Refused"));
+    EXPECT_EQ(countLinesSinceMark("none of them was stored"), 1u);
+
+    store.setInt("Other", 3);
+    SettingsBatch granted;
+    granted.setInt("Total_Coins", 1005).setString("IAPGranted", "t0 t1").deleteKey("Other").setInt("Total_Coins", 1006);
+    EXPECT_TRUE(store.apply(granted));
+    EXPECT_TRUE(store.apply(SettingsBatch{}));
+    store.close();
+    ASSERT_TRUE(store.open(dir));
+    EXPECT_EQ(store.getInt("Total_Coins"), 1006) << "the later write to a key wins";
+    EXPECT_EQ(store.getString("IAPGranted"), "t0 t1");
+    EXPECT_FALSE(store.hasKey("Other"));
+}
+
+// Kills a writer of batches at arbitrary moments: after the restart the keys of the last stored
+// batch always agree. Each batch spans several pages, so a kill can land inside its commit.
+TEST_F(StoreFolder, BatchIsNeverHalfStoredAfterSigkill) {
+    const std::string pad(9000, 'x');
+    for (int round = 0; round < 6; ++round) {
+        int channel[2];
+        ASSERT_EQ(pipe(channel), 0);
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(channel[0]);
+            SettingsStore store;
+            store.open(dir);
+            for (int i = 1; i < 10000000; ++i) {
+                SettingsBatch batch;
+                batch.setInt("Coins", i).setString("Pad", std::to_string(i) + pad).setInt("Granted", i);
+                if (!store.apply(batch)) _exit(4);
+                if (write(channel[1], &i, sizeof i) != sizeof i) _exit(2);
+            }
+            _exit(3);
+        }
+        close(channel[1]);
+        const int killAfter = 30 + round * 200;
+        int acknowledged = 0;
+        int value = 0;
+        while (acknowledged < killAfter && read(channel[0], &value, sizeof value) == sizeof value)
+            acknowledged = value;
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself, status " << status;
+        while (read(channel[0], &value, sizeof value) == sizeof value)
+            acknowledged = value;
+        close(channel[0]);
+
+        SettingsStore store;
+        ASSERT_TRUE(store.open(dir));
+        const int coins = store.getInt("Coins");
+        EXPECT_GE(coins, acknowledged) << "round " << round;
+        EXPECT_LE(coins, acknowledged + 1) << "round " << round;
+        EXPECT_EQ(store.getInt("Granted"), coins) << "round " << round;
+        EXPECT_EQ(store.getString("Pad"), std::to_string(coins) + pad) << "round " << round;
+    }
+    EXPECT_FALSE(Log::containsSinceMark("error:"));
+}
+
 TEST_F(StoreFolder, FlushPutsEverythingInTheMainFile) {
     SettingsStore store;
     ASSERT_TRUE(store.open(dir));

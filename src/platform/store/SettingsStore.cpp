@@ -598,6 +598,55 @@ void SettingsStore::deleteAll() {
     impl->reportWrite(sqlite3_step(impl->deleteAllStatement), "delete", "every key");
 }
 
+SettingsBatch& SettingsBatch::setInt(const std::string& key, int value) {
+    writes_.push_back({Kind::Int, key, value, {}});
+    return *this;
+}
+
+SettingsBatch& SettingsBatch::setString(const std::string& key, const std::string& value) {
+    writes_.push_back({Kind::String, key, 0, value});
+    return *this;
+}
+
+SettingsBatch& SettingsBatch::deleteKey(const std::string& key) {
+    writes_.push_back({Kind::Delete, key, 0, {}});
+    return *this;
+}
+
+bool SettingsStore::apply(const SettingsBatch& batch) {
+    assert(impl->db && "settings store used before open() or after close()");
+    if (!impl->db) return false;
+    if (batch.empty()) return true;
+    sqlite3* db = impl->db;
+    // IMMEDIATE takes the write lock first, so the batch never fails halfway for a reader's sake.
+    int rc = execute(db, "BEGIN IMMEDIATE");
+    std::string failedKey = "the batch";
+    for (const SettingsBatch::Write& w : batch.writes()) {
+        if (rc != SQLITE_OK) break;
+        sqlite3_stmt* statement = w.kind == SettingsBatch::Kind::Delete ? impl->deleteStatement : impl->setStatement;
+        StatementUse use{statement};
+        bindKey(statement, w.key);
+        if (w.kind == SettingsBatch::Kind::Int)
+            sqlite3_bind_int(statement, 2, w.number);
+        else if (w.kind == SettingsBatch::Kind::String)
+            sqlite3_bind_text(statement, 2, w.text.data(), static_cast<int>(w.text.size()), SQLITE_STATIC);
+        int step = sqlite3_step(statement);
+        rc = step == SQLITE_DONE ? SQLITE_OK : step;
+        if (rc != SQLITE_OK) failedKey = "\"" + w.key + "\"";
+    }
+    if (rc == SQLITE_OK) rc = execute(db, "COMMIT");
+    if (rc == SQLITE_OK) {
+        impl->writeFailing = false;
+        return true;
+    }
+    // A failed statement undoes only itself; the rest of the batch goes with it here.
+    std::string why = sqlite3_errmsg(db);
+    if (!sqlite3_get_autocommit(db)) execute(db, "ROLLBACK");
+    Log::error(cat("settings store ", impl->path, ": cannot write ", batch.writes().size(), " values together (at ",
+                   failedKey, "): ", why, "; none of them was stored"));
+    return false;
+}
+
 void SettingsStore::flush() {
     assert(impl->db && "settings store used before open() or after close()");
     // A rollback journal has synced every commit already; memory has nothing to sync.
@@ -692,6 +741,9 @@ void Prefs::DeleteKey(const std::string& key) {
 }
 void Prefs::DeleteAll() {
     current().deleteAll();
+}
+bool Prefs::Apply(const SettingsBatch& batch) {
+    return current().apply(batch);
 }
 void Prefs::Save() {
     current().flush();

@@ -10,6 +10,29 @@
 #include <utility>
 #include <vector>
 
+/// Writes that reach the store together or not at all (SettingsStore::apply): values that only
+/// make sense side by side, such as a purchase's coins and the id that marks it granted.
+class SettingsBatch {
+public:
+    enum class Kind { Int, String, Delete };
+    struct Write {
+        Kind kind = Kind::Int;
+        std::string key;
+        int number = 0;
+        std::string text;
+    };
+
+    SettingsBatch& setInt(const std::string& key, int value);
+    SettingsBatch& setString(const std::string& key, const std::string& value);
+    SettingsBatch& deleteKey(const std::string& key);
+    /// The writes in the order they were added; a later write to a key wins, as in the store.
+    const std::vector<Write>& writes() const { return writes_; }
+    bool empty() const { return writes_.empty(); }
+
+private:
+    std::vector<Write> writes_;
+};
+
 class SettingsStore {
 public:
     SettingsStore();
@@ -45,6 +68,9 @@ public:
     bool isInt(const std::string& key);
     void deleteKey(const std::string& key);
     void deleteAll();
+    /// Every write of batch in one transaction: all are stored, or (logged, false) none is, also
+    /// when the process is killed halfway. An empty batch stores nothing and succeeds.
+    bool apply(const SettingsBatch& batch);
 
     /// Blocks until every write is in the main database file and synced (a full checkpoint).
     void flush();
@@ -72,6 +98,8 @@ public:
     static bool HasKey(const std::string& key);
     static void DeleteKey(const std::string& key);
     static void DeleteAll();
+    /// SettingsStore::apply on the current store.
+    static bool Apply(const SettingsBatch& batch);
     /// Flushes the current store to storage at once.
     static void Save();
 };
