@@ -1,0 +1,164 @@
+// The game is killed (SIGKILL) at random moments of a scripted play-through, and each time the
+// store must open, hold only values the game wrote, and keep every write that had completed.
+// The play-through launches level 3 and walks the hero into it while it writes a numbered series
+// of keys, echoing after each write; the last echo seen before the kill marks a completed write.
+//
+// CANOPY_CRASH_KILLS sets the number of kills (default 40; the full check runs 200).
+
+#include "platform/core/Log.h"
+#include "platform/store/SettingsStore.h"
+
+#include <chrono>
+#include <fcntl.h>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <map>
+#include <random>
+#include <signal.h>
+#include <spawn.h>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int series = 3000;  // more writes than any run gets through before its kill
+
+fs::path workDir() {
+    static fs::path dir = fs::temp_directory_path() / ("canopy-crash-" + std::to_string(::getpid()));
+    return dir;
+}
+
+std::string scenarioText() {
+    std::ostringstream s;
+    s << "store set Unlocked_Level 10\nstore set FireBtn 1\nload-scene 2\nadverts off\nframes 3\n"
+         "call /LevelMap:LevelScreen.launch 2\nframes 2\nkey down right\n";
+    for (int i = 1; i <= series; ++i)
+        s << "store set CrashSeq_" << i << " " << i << "\nstore set CrashLast " << i << "\necho wrote " << i
+          << "\nframes 1\n";
+    return s.str();
+}
+
+struct Child {
+    pid_t pid = -1;
+    fs::path data, out;
+};
+
+Child start(const fs::path& scenario, int n) {
+    Child r;
+    r.data = workDir() / ("data" + std::to_string(n));
+    r.out = workDir() / ("out" + std::to_string(n));
+    fs::remove_all(r.data);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 1, r.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+    std::vector<std::string> args = {CANOPY_BINARY, "--headless", "--scenario", scenario.string(), "--data-dir",
+                                     r.data.string(), "--fresh-data", "--seed", "3"};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    if (posix_spawn(&r.pid, CANOPY_BINARY, &fa, nullptr, argv.data(), environ) != 0) r.pid = -1;
+    posix_spawn_file_actions_destroy(&fa);
+    return r;
+}
+
+int lastEcho(const fs::path& out) {
+    std::ifstream in(out);
+    int last = 0;
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("wrote ", 0) == 0) last = std::atoi(line.c_str() + 6);
+    return last;
+}
+
+// What the store holds after a kill; "" when it is fine, else what is wrong.
+std::string check(const Child& r, const std::map<std::string, bool>& gameKeys) {
+    int completed = lastEcho(r.out);
+    SettingsStore store;
+    if (!store.open(r.data.string())) return "the store did not open from its file";
+    std::ostringstream bad;
+    int seen = 0;
+    for (auto& [key, value] : store.dump()) {
+        if (key.rfind("CrashSeq_", 0) == 0) {
+            int i = std::atoi(key.c_str() + 9);
+            if (value != std::to_string(i)) bad << key << " holds " << value << "; ";
+            seen = std::max(seen, i);
+        } else if (key == "CrashLast") {
+        } else if (auto it = gameKeys.find(key); it == gameKeys.end()) {
+            bad << "a key the game never writes: " << key << "=" << value << "; ";
+        } else if (it->second != (value.front() == '"')) {
+            bad << key << " holds " << value << ", not the kind the game writes; ";
+        }
+    }
+    for (int i = 1; i <= seen; ++i)
+        if (!store.hasKey("CrashSeq_" + std::to_string(i))) bad << "CrashSeq_" << i << " lost before " << seen << "; ";
+    if (seen < completed) bad << "writes up to " << completed << " completed, only " << seen << " kept; ";
+    if (seen > 0 && store.getInt("CrashLast") < seen - 1) bad << "CrashLast " << store.getInt("CrashLast") << " behind " << seen << "; ";
+    return bad.str();
+}
+
+TEST(CrashSafety, KilledAtRandomMomentsTheStoreKeepsEveryCompletedWrite) {
+    Log::setEcho(false);
+    fs::create_directories(workDir());
+    fs::path scenario = workDir() / "play.scenario";
+    std::ofstream(scenario) << scenarioText();
+
+    // A run that is not killed names the keys the game itself writes, and whether each is text.
+    std::map<std::string, bool> gameKeys;
+    {
+        Child r = start(scenario, 0);
+        ASSERT_GT(r.pid, 0);
+        std::this_thread::sleep_for(std::chrono::seconds(5));
+        ::kill(r.pid, SIGKILL);
+        ::waitpid(r.pid, nullptr, 0);
+        ASSERT_GT(lastEcho(r.out), 20) << "the play-through did not get going";
+        SettingsStore store;
+        ASSERT_TRUE(store.open(r.data.string()));
+        for (auto& [key, value] : store.dump())
+            if (key.rfind("Crash", 0) != 0) gameKeys[key] = value.front() == '"';
+    }
+
+    const char* env = std::getenv("CANOPY_CRASH_KILLS");
+    int kills = env ? std::max(1, std::atoi(env)) : 40;
+    std::mt19937 rng(12345);
+    std::uniform_int_distribution<int> delayMs(300, 4000);
+    constexpr int parallel = 4;
+    int done = 0, mid = 0;
+    while (done < kills) {
+        std::vector<Child> runs;
+        std::vector<int> delays;
+        for (int k = 0; k < parallel && done + k < kills; ++k) {
+            runs.push_back(start(scenario, k + 1));
+            ASSERT_GT(runs.back().pid, 0);
+            delays.push_back(delayMs(rng));
+        }
+        auto t0 = std::chrono::steady_clock::now();
+        for (size_t k = 0; k < runs.size(); ++k) {
+            std::this_thread::sleep_until(t0 + std::chrono::milliseconds(delays[k]));
+            ::kill(runs[k].pid, SIGKILL);
+        }
+        for (size_t k = 0; k < runs.size(); ++k) {
+            int status = 0;
+            ::waitpid(runs[k].pid, &status, 0);
+            EXPECT_TRUE(WIFSIGNALED(status)) << "run " << done + k << " ended before its kill";
+            if (lastEcho(runs[k].out) > 0) ++mid;
+            std::string why = check(runs[k], gameKeys);
+            EXPECT_EQ(why, "") << "kill " << done + k << " after " << delays[k] << " ms";
+        }
+        done += static_cast<int>(runs.size());
+    }
+    // Most kills must land in the writing part of the play, or the test checks little.
+    EXPECT_GT(mid, kills / 2);
+    fs::remove_all(workDir());
+}
+
+}  // namespace
