@@ -39,8 +39,11 @@ TEST_F(Bullets, ABossShotTracksTheHeroAcrossThenFliesOnPast) {
         shot->bossBullet(c.flipped);
         EXPECT_TRUE(shot->BossBullet);
         EXPECT_NEAR(shot->TargetPos.y, 0.55f, 0.01f) << "aimed at the middle of the hero's body";
-        player->transform().setPosition({5, 2, 0}); // a jump does not lift the homing height
+        // A jump does not lift the homing height (high enough not to meet the shot this frame).
+        player->transform().setPosition({5, 8, 0});
+        Ref<EnemyBullet> alive = shot;
         frames(1);
+        ASSERT_TRUE(alive) << "the shot must still fly";
         EXPECT_NEAR(shot->pos.x, c.homeX, 1e-3);
         EXPECT_NEAR(shot->pos.y, 0.55f, 0.01f);
         const glm::vec3 at = shot->transform()->position();
