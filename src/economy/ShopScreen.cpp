@@ -1,6 +1,7 @@
 #include "economy/ShopScreen.h"
 
 #include "economy/IAPPurchaser.h"
+#include "hero/LevelUpPopup.h"
 #include "hero/PlayerManeger.h"
 #include "level/LevelManeger.h"
 #include "platform/core/Engine.h"
@@ -55,6 +56,13 @@ REFLECT_COMPONENT(ShopScreen) {
 namespace {
 
 using P = PlayerManeger;
+
+/// The map's upgrade screen when it is open.
+LevelUpPopup* upgradeScreenOpen() {
+    LevelScreen* map = LevelScreen::instance.get();
+    GameObject* screen = map ? map->LevelUpPop.get() : nullptr;
+    return screen && screen->activeInHierarchy() ? screen->getComponent<LevelUpPopup>() : nullptr;
+}
 
 constexpr int headerChild = 2, tabButtonsChild = 3, contentsChild = 4;
 constexpr int priceChild = 2, counterChild = 3, countBoxChild = 2;
@@ -195,6 +203,8 @@ void ShopScreen::TrigerShop(GameObject* shop) {
 void ShopScreen::showCoins() {
     setText(CoinText, std::to_string(P::TotalCoins));
     setText(MainCoinText, std::to_string(P::TotalCoins));
+    // The upgrade screen may wait under the shop (opened from its notice): its balance follows.
+    if (LevelUpPopup* upgrade = upgradeScreenOpen()) setText(upgrade->TotalCoinsTag, std::to_string(P::TotalCoins));
 }
 
 void ShopScreen::SwitchTabs(int a) {
@@ -329,7 +339,9 @@ void ShopScreen::HeaderButton(int a) {
         LevelScreen* map = LevelScreen::instance.get();
         if (!map || !map->gameObject()->activeInHierarchy()) return;
         show(panel(), false);
-        map->TrigerPowerupSettings();
+        // Opened from the upgrade screen's notice, the screen is under the shop already; the
+        // map's toggle would close it.
+        if (!upgradeScreenOpen()) map->TrigerPowerupSettings();
     } else if (a == 3) {
         if (AdsControl* ads = AdsControl::Instance()) ads->RateMyGame();
     }

@@ -73,6 +73,30 @@ TEST_F(UpgradeNotice, CoinsButtonOpensTheShopOnTheCoinPacksOverTheScreen) {
     EXPECT_EQ(P::TotalCoins, 150);
 }
 
+// The way the notice offers: coins bought in the shop, back to the waiting screen, and the
+// upgrade paid.
+TEST_F(UpgradeNotice, CoinsBoughtInTheShopPayForTheWaitingUpgrade) {
+    const int price = screen->TotalPrice;
+    press(noticeButton("GetCoins"));
+    press(at("Shop/Contents/CoinPacks/Pack1/Buy"));
+    ASSERT_NE(dialog(), nullptr);
+    press(dialog()->transform().find("Card/Buttons/Buy")->gameObject());
+    seconds(0.6);
+    EXPECT_EQ(P::TotalCoins, 1150);
+    EXPECT_EQ(screen->TotalCoinsTag->text, "1150") << "the screen under the shop shows the new balance";
+    shop->CloseMessage();
+
+    // The header's upgrade button goes back to the screen rather than closing it.
+    press(at("Shop/Header/Upgrades"));
+    EXPECT_FALSE(shop->panel()->activeSelf());
+    ASSERT_TRUE(upgrade->activeSelf());
+    EXPECT_EQ(screen->TotalPrice, price);
+    screen->LevelUP();
+    EXPECT_FALSE(upgrade->activeSelf());
+    EXPECT_EQ(P::TotalCoins, 1150 - price);
+    EXPECT_EQ(Prefs::GetInt("Total_Coins"), 1150 - price);
+}
+
 TEST_F(UpgradeNotice, CloseButtonOnlyClosesTheNotice) {
     press(noticeButton("Close"));
     EXPECT_FALSE(notice()->activeSelf());
