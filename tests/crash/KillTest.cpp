@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <gtest/gtest.h>
 #include <map>
 #include <random>
@@ -31,7 +32,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int series = 3000;  // more writes than any run gets through before its kill
+constexpr int series = 40000;  // far more writes than any run gets through before its kill (~1 ms each)
 
 fs::path workDir() {
     static fs::path dir = fs::temp_directory_path() / ("canopy-crash-" + std::to_string(::getpid()));
@@ -50,18 +51,19 @@ std::string scenarioText() {
 
 struct Child {
     pid_t pid = -1;
-    fs::path data, out;
+    fs::path data, out, err;
 };
 
 Child start(const fs::path& scenario, int n) {
     Child r;
     r.data = workDir() / ("data" + std::to_string(n));
     r.out = workDir() / ("out" + std::to_string(n));
+    r.err = workDir() / ("err" + std::to_string(n));
     fs::remove_all(r.data);
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
     posix_spawn_file_actions_addopen(&fa, 1, r.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&fa, 2, r.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     std::vector<std::string> args = {CANOPY_BINARY, "--headless", "--scenario", scenario.string(), "--data-dir",
                                      r.data.string(), "--fresh-data", "--seed", "3"};
     std::vector<char*> argv;
@@ -149,7 +151,12 @@ TEST(CrashSafety, KilledAtRandomMomentsTheStoreKeepsEveryCompletedWrite) {
         for (size_t k = 0; k < runs.size(); ++k) {
             int status = 0;
             ::waitpid(runs[k].pid, &status, 0);
-            EXPECT_TRUE(WIFSIGNALED(status)) << "run " << done + k << " ended before its kill";
+            if (!WIFSIGNALED(status) || WTERMSIG(status) != SIGKILL) {
+                std::ifstream err(runs[k].err);
+                std::string text((std::istreambuf_iterator<char>(err)), {});
+                ADD_FAILURE() << "run " << done + k << " ended before its kill, status " << status << ": "
+                              << text.substr(text.size() > 2000 ? text.size() - 2000 : 0);
+            }
             if (lastEcho(runs[k].out) > 0) ++mid;
             std::string why = check(runs[k], gameKeys);
             EXPECT_EQ(why, "") << "kill " << done + k << " after " << delays[k] << " ms";
