@@ -15,6 +15,7 @@
 #include <fstream>
 #include <iterator>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <map>
 #include <random>
 #include <signal.h>
@@ -115,11 +116,18 @@ TEST(CrashSafety, KilledAtRandomMomentsTheStoreKeepsEveryCompletedWrite) {
     std::ofstream(scenario) << scenarioText();
 
     // A run that is not killed names the keys the game itself writes, and whether each is text.
+    // It also times start-up (to the first write), so that the kills spread over start-up and
+    // play on a slow machine (a sanitizer build) as on a fast one.
     std::map<std::string, bool> gameKeys;
+    int startMs = 0;
     {
         Child r = start(scenario, 0);
         ASSERT_GT(r.pid, 0);
-        std::this_thread::sleep_for(std::chrono::seconds(5));
+        auto t0 = std::chrono::steady_clock::now();
+        while (lastEcho(r.out) == 0 && std::chrono::steady_clock::now() - t0 < std::chrono::seconds(120))
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        startMs = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count());
+        std::this_thread::sleep_for(std::chrono::seconds(2));
         ::kill(r.pid, SIGKILL);
         ::waitpid(r.pid, nullptr, 0);
         ASSERT_GT(lastEcho(r.out), 20) << "the play-through did not get going";
@@ -132,7 +140,7 @@ TEST(CrashSafety, KilledAtRandomMomentsTheStoreKeepsEveryCompletedWrite) {
     const char* env = std::getenv("CANOPY_CRASH_KILLS");
     int kills = env ? std::max(1, std::atoi(env)) : 40;
     std::mt19937 rng(12345);
-    std::uniform_int_distribution<int> delayMs(300, 4000);
+    std::uniform_int_distribution<int> delayMs(startMs / 3, startMs * 2 + 3000);
     constexpr int parallel = 4;
     int done = 0, mid = 0;
     while (done < kills) {
