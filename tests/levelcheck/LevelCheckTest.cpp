@@ -79,8 +79,10 @@ TEST_F(LevelCheck, ShippedLevelsPassOrAreKnownIssues) {
     }
 }
 
-TEST_F(LevelCheck, ValidSmallLevelPasses) {
+TEST_F(LevelCheck, ValidSmallLevelsPass) {
     EXPECT_EQ(joined(checkFixture("Good", {1, 1})), "");
+    // The second bomb waits in a house: items in a sub-level the door switches on still count.
+    EXPECT_EQ(joined(checkFixture("BombInSubLevel", {2, 1})), "");
 }
 
 TEST_F(LevelCheck, EachBrokenCopyIsNamedByLevelObjectAndRule) {
