@@ -1,0 +1,33 @@
+// The scene, prefab and level reader: any text parses or is refused with a message, and what
+// parses builds into a scene (broken objects skipped) that wakes, runs a frame and is destroyed.
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/Scene.h"
+#include "platform/reflect/SceneIO.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static Engine* engine = [] {
+        Log::setEcho(false);
+        return new Engine(CANOPY_ASSET_DIR);  // kept for the run: one engine at a time
+    }();
+    std::string text(reinterpret_cast<const char*>(data), size);
+    std::string error;
+    std::shared_ptr<SceneIO::Parsed> parsed = SceneIO::parseText(text, "fuzz.json", error);
+    if (!parsed) {
+        if (error.empty()) std::abort();
+        return 0;
+    }
+    Scene& scene = engine->activeScene();
+    std::vector<GameObject*> roots = SceneIO::build(*parsed, scene);
+    for (GameObject* root : roots) engine->awakeAndEnable(root);
+    engine->runFrame(1.0f / 60);
+    for (GameObject* root : roots) engine->destroyImmediate(root);
+    Log::linesSinceMark();
+    return 0;
+}
