@@ -1,6 +1,7 @@
 // levelcheck: checks level templates against what the game relies on, before anyone plays them.
 //   levelcheck [--assets DIR] [LevelN ...]     the shipped templates (all ten when none is named)
-//   levelcheck [--assets DIR] --file F.json N  a level file, with the needs of level N (1-based)
+//   levelcheck [--assets DIR] --file F.json N  a level file, with the needs of level N (1-based;
+//                                              0 for none)
 // Prints one line per broken rule and exits 1 when any rule is broken.
 
 #include "LevelCheck.h"
