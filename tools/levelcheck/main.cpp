@@ -10,6 +10,7 @@
 #include "platform/core/Log.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,9 @@ int main(int argc, char** argv) {
         } else if (a == "--help") {
             std::puts("levelcheck [--assets DIR] [LevelN ...] | levelcheck [--assets DIR] --file LEVEL.json N");
             return 0;
+        } else if (a.rfind("--", 0) == 0) {
+            std::fprintf(stderr, "levelcheck: unknown or incomplete option %s (see --help)\n", a.c_str());
+            return 2;
         } else levels.push_back(a);
     }
     Log::setEcho(false);
