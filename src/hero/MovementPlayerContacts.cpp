@@ -74,8 +74,14 @@ void MovementPlayer::onCollisionEnter(Collision& collision) {
     }
     if (other->name == "MushroomLight") lightBounce(20);
     if (other->name == "TriggeredPlatform") {
-        // The door that swaps into the sub-level comes with the sub-level switch.
+        // A platform that carries the hero through a passage: its level's door does the swap.
         if (Rigidbody* body = rb.get()) body->setVelocity({0.0f, 0.0f});
+        Transform* parent = other->transform().parent();
+        Transform* door = parent ? parent->find("staticobjects/door") : nullptr;
+        LevelToSub* passage = door ? door->gameObject()->getComponent<LevelToSub>() : nullptr;
+        if (passage) passage->SwapLevel();
+        else Log::error(cat("TriggeredPlatform under '", parent ? parent->gameObject()->name : std::string("(no parent)"),
+                            "': no LevelToSub at staticobjects/door beside it"));
     }
 }
 

@@ -174,6 +174,29 @@ TEST_F(SubLevel, InAndOutMoveTheHeroCameraBoundsBackgroundAndMusic) {
     }
 }
 
+TEST_F(SubLevel, ATriggeredPlatformCarriesTheHeroThroughItsLevelsDoor) {
+    launch(0);
+    putBack();
+    GameObject* ride = engine->createObject("Ride");
+    GameObject* platform = child(ride, "TriggeredPlatform");
+    platform->tag = "platform";
+    GameObject* statics = child(ride, "staticobjects");
+    entrance->gameObject()->transform().setParent(&statics->transform(), false);
+    entrance->gameObject()->name = "door";
+    Collision touch;
+    touch.gameObject = platform;
+    hero->onCollisionEnter(touch);
+    EXPECT_TRUE(isInside());
+
+    // Without the door beside it, the platform is only a platform, and says so.
+    GameObject* lone = engine->createObject("TriggeredPlatform");
+    lone->tag = "platform";
+    Log::mark();
+    touch.gameObject = lone;
+    hero->onCollisionEnter(touch);
+    EXPECT_TRUE(Log::containsSinceMark("no LevelToSub at staticobjects/door"));
+}
+
 TEST_F(SubLevel, ACheckpointReviveInsideStaysInTheRoomWithItsMusic) {
     launch(0);
     entrance->SwapLevel();
