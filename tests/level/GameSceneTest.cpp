@@ -2,6 +2,7 @@
 // controller addresses, and gives every sound cue its own clip.
 
 #include "../hero/HeroFixture.h"
+#include "hero/Initialization.h"
 #include "level/LevelManeger.h"
 #include "level/Statemachine.h"
 #include "platform/audio/AudioClip.h"
@@ -11,7 +12,9 @@
 #include "platform/core/Scene.h"
 #include "platform/reflect/Reflect.h"
 #include "platform/store/SettingsStore.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
+#include "shell/LevelScreen.h"
 #include "shell/Settings.h"
 #include "shell/SoundManeger.h"
 
@@ -106,6 +109,16 @@ TEST_F(GameScene, HoldsTheOrdersTheControllerAddresses) {
     for (int i = 0; i < 10; ++i)
         EXPECT_TRUE(level->hasLevel(i)) << "level index " << i;
     EXPECT_EQ(level->FinalLevel, 11);
+    // World 1 is the map's one page, so neither page button shows.
+    LevelScreen* map = LevelScreen::instance.get();
+    ASSERT_NE(map, nullptr);
+    ASSERT_EQ(map->Worlds.size(), 1u);
+    EXPECT_TRUE(map->Worlds[0]->activeSelf());
+    EXPECT_EQ(Initialization::instance->LevelWorld1.size(), 10u);
+    EXPECT_EQ(Initialization::instance->LevelWorld1[0]->gameObject()->transform().parent()->gameObject(),
+              map->Worlds[0].get());
+    EXPECT_FALSE(map->NextWorldBtn->activeSelf());
+    EXPECT_FALSE(map->PreWorldBtn->activeSelf());
     // The camera's two day-time overlays come first.
     EXPECT_EQ(at("Main Camera", {0})->name, "MorningOverlay");
     EXPECT_EQ(at("Main Camera", {1})->name, "EveningOverlay");
