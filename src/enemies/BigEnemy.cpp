@@ -40,16 +40,10 @@ void BigEnemy::start() {
 void BigEnemy::update() { EnemyHealthBar::follow(HealthBar.get(), gameObject()); }
 
 void BigEnemy::onCollisionEnter(Collision& collision) {
-    GameObject* other = collision.gameObject;
-    if (!other) return;
-    if (other->compareTag(Enemy::heroTag)) Enemy::contactBegins(*this, Enemy::heroObject(other));
-    else if (other->compareTag(Enemy::bulletTag)) projectileHit(other);
+    Enemy::contactEnters(*this, collision.gameObject, [this](GameObject* bullet) { projectileHit(bullet); });
 }
 
-void BigEnemy::onCollisionStay(Collision& collision) {
-    if (collision.gameObject && collision.gameObject->compareTag(Enemy::heroTag))
-        Enemy::contactContinues(*this, Enemy::heroObject(collision.gameObject));
-}
+void BigEnemy::onCollisionStay(Collision& collision) { Enemy::contactStays(*this, collision.gameObject); }
 
 void BigEnemy::onTriggerEnter(Collider& other) {
     if (other.gameObject()->compareTag(Enemy::bulletTag)) projectileHit(other.gameObject());

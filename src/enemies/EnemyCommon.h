@@ -79,4 +79,19 @@ void contactContinues(E& enemy, GameObject* hero) {
     contactBegins(enemy, hero);
 }
 
+/// A contact of the kinds that hurt on touch and take projectile hits through their body: the
+/// hero starts the contact damage, a projectile goes to `hit`.
+template <class E, class Hit>
+void contactEnters(E& enemy, GameObject* other, Hit&& hit) {
+    if (!other) return;
+    if (other->compareTag(heroTag)) contactBegins(enemy, heroObject(other));
+    else if (other->compareTag(bulletTag)) hit(other);
+}
+
+/// The same contact lasting: the repeated damage, when it has fallen due.
+template <class E>
+void contactStays(E& enemy, GameObject* other) {
+    if (other && other->compareTag(heroTag)) contactContinues(enemy, heroObject(other));
+}
+
 } // namespace Enemy

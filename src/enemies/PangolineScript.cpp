@@ -42,16 +42,10 @@ void PangolineScript::start() {
 void PangolineScript::update() { EnemyHealthBar::follow(HealthBar.get(), gameObject()); }
 
 void PangolineScript::onCollisionEnter(Collision& collision) {
-    GameObject* other = collision.gameObject;
-    if (!other) return;
-    if (other->compareTag(Enemy::heroTag)) Enemy::contactBegins(*this, Enemy::heroObject(other));
-    else if (other->compareTag(Enemy::bulletTag)) projectileHit(other);
+    Enemy::contactEnters(*this, collision.gameObject, [this](GameObject* bullet) { projectileHit(bullet); });
 }
 
-void PangolineScript::onCollisionStay(Collision& collision) {
-    if (collision.gameObject && collision.gameObject->compareTag(Enemy::heroTag))
-        Enemy::contactContinues(*this, Enemy::heroObject(collision.gameObject));
-}
+void PangolineScript::onCollisionStay(Collision& collision) { Enemy::contactStays(*this, collision.gameObject); }
 
 void PangolineScript::onTriggerEnter(Collider& other) {
     GameObject* o = other.gameObject();

@@ -47,16 +47,10 @@ void SpiderScript::start() {
 void SpiderScript::update() { EnemyHealthBar::follow(HealthBar.get(), gameObject()); }
 
 void SpiderScript::onCollisionEnter(Collision& collision) {
-    GameObject* other = collision.gameObject;
-    if (!other) return;
-    if (other->compareTag(Enemy::heroTag)) Enemy::contactBegins(*this, Enemy::heroObject(other));
-    else if (other->compareTag(Enemy::bulletTag)) projectileHit(other);
+    Enemy::contactEnters(*this, collision.gameObject, [this](GameObject* bullet) { projectileHit(bullet); });
 }
 
-void SpiderScript::onCollisionStay(Collision& collision) {
-    if (collision.gameObject && collision.gameObject->compareTag(Enemy::heroTag))
-        Enemy::contactContinues(*this, Enemy::heroObject(collision.gameObject));
-}
+void SpiderScript::onCollisionStay(Collision& collision) { Enemy::contactStays(*this, collision.gameObject); }
 
 void SpiderScript::onTriggerEnter(Collider& other) {
     if (other.gameObject()->compareTag(Enemy::bulletTag)) projectileHit(other.gameObject());
