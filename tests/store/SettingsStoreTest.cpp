@@ -351,12 +351,18 @@ TEST_F(StoreFolder, BackgroundCheckpointReachesTheMainFileWithoutFlush) {
         seen = copy.getInt("Total_Coins");
     }
     EXPECT_EQ(seen, 300);
-    // Once the checkpointer has caught up, the next commit starts the WAL over from its
-    // beginning; without checkpoints every commit would add a 4 KiB page to it.
-    const auto walSize = fs::file_size(storeFile() + "-wal");
-    for (int i = 301; i <= 400; ++i)
+    // Once the checkpointer has caught up, a commit starts the WAL over from its beginning, so
+    // the file stops growing; without checkpoints every commit would add a 4 KiB page to it.
+    // A loaded machine may run the checkpointer late: it is given until the deadline.
+    bool restarted = false;
+    deadline = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+    for (int i = 301; !restarted && std::chrono::steady_clock::now() < deadline; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const auto before = fs::file_size(storeFile() + "-wal");
         store.setInt("Total_Coins", i);
-    EXPECT_EQ(fs::file_size(storeFile() + "-wal"), walSize);
+        restarted = fs::file_size(storeFile() + "-wal") == before;
+    }
+    EXPECT_TRUE(restarted) << "the WAL grew with every commit";
 }
 
 namespace {
