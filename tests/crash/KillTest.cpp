@@ -142,7 +142,7 @@ TEST(CrashSafety, KilledAtRandomMomentsTheStoreKeepsEveryCompletedWrite) {
     std::mt19937 rng(12345);
     std::uniform_int_distribution<int> delayMs(startMs / 3, startMs * 2 + 3000);
     constexpr int parallel = 4;
-    int done = 0, mid = 0;
+    int done = 0, mid = 0, finished = 0;
     while (done < kills) {
         std::vector<Child> runs;
         std::vector<int> delays;
@@ -159,13 +159,18 @@ TEST(CrashSafety, KilledAtRandomMomentsTheStoreKeepsEveryCompletedWrite) {
         for (size_t k = 0; k < runs.size(); ++k) {
             int status = 0;
             ::waitpid(runs[k].pid, &status, 0);
-            if (!WIFSIGNALED(status) || WTERMSIG(status) != SIGKILL) {
+            const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+            // A run that got to the end first (a machine that sped up after the start-up was
+            // timed) is no crash sample, but its store is checked all the same.
+            if (!killed && WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+                ++finished;
+            } else if (!killed) {
                 std::ifstream err(runs[k].err);
                 std::string text((std::istreambuf_iterator<char>(err)), {});
-                ADD_FAILURE() << "run " << done + k << " ended before its kill, status " << status << ": "
+                ADD_FAILURE() << "run " << done + k << " failed before its kill, status " << status << ": "
                               << text.substr(text.size() > 2000 ? text.size() - 2000 : 0);
             }
-            if (lastEcho(runs[k].out) > 0) ++mid;
+            if (killed && lastEcho(runs[k].out) > 0) ++mid;
             std::string why = check(runs[k], gameKeys);
             EXPECT_EQ(why, "") << "kill " << done + k << " after " << delays[k] << " ms";
         }
@@ -174,6 +179,7 @@ TEST(CrashSafety, KilledAtRandomMomentsTheStoreKeepsEveryCompletedWrite) {
     // Many kills must land in the writing part of the play, or the test checks little (about
     // two thirds do; a quarter leaves room for a machine that slows down during the test).
     EXPECT_GT(mid, kills / 4);
+    EXPECT_LT(finished, kills / 2) << "most runs ended before their kill: the test checked little";
     fs::remove_all(workDir());
 }
 
