@@ -1,5 +1,7 @@
 #include "platform/services/ServicesDatabase.h"
 
+#include "platform/services/SqliteStatement.h"
+
 #include "platform/core/Log.h"
 #include "platform/device/Device.h"
 
@@ -15,6 +17,8 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+using sqlitedb::Statement;
 
 constexpr int busyTimeoutMs = 5000; // another process on the same file: the server and a game
 
@@ -71,60 +75,6 @@ const char* typeName(int type) {
         return "null";
     }
 }
-
-// One prepared statement, finalised on scope exit.
-class Statement {
-public:
-    Statement(sqlite3* db, const char* sql) : db_(db) { rc_ = sqlite3_prepare_v2(db, sql, -1, &s_, nullptr); }
-    ~Statement() { sqlite3_finalize(s_); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-
-    bool prepared() const { return rc_ == SQLITE_OK; }
-    Statement& bind(int i, int64_t v) {
-        sqlite3_bind_int64(s_, i, v);
-        return *this;
-    }
-    Statement& bind(int i, double v) {
-        sqlite3_bind_double(s_, i, v);
-        return *this;
-    }
-    Statement& bind(int i, const std::string& v) {
-        sqlite3_bind_text(s_, i, v.data(), int(v.size()), SQLITE_TRANSIENT);
-        return *this;
-    }
-    Statement& bindBlob(int i, const std::vector<uint8_t>& v) {
-        // A zero-length blob, not NULL, when there are no bytes.
-        if (v.empty())
-            sqlite3_bind_zeroblob(s_, i, 0);
-        else
-            sqlite3_bind_blob(s_, i, v.data(), int(v.size()), SQLITE_TRANSIENT);
-        return *this;
-    }
-    /// SQLITE_ROW, SQLITE_DONE or an error.
-    int step() { return rc_ = sqlite3_step(s_); }
-    int rc() const { return rc_; }
-    int type(int col) const { return sqlite3_column_type(s_, col); }
-    int64_t i64(int col) const { return sqlite3_column_int64(s_, col); }
-    double real(int col) const { return sqlite3_column_double(s_, col); }
-    std::string text(int col) const {
-        const unsigned char* t = sqlite3_column_text(s_, col);
-        return t ? std::string(reinterpret_cast<const char*>(t), size_t(sqlite3_column_bytes(s_, col)))
-                 : std::string();
-    }
-    std::vector<uint8_t> blob(int col) const {
-        const auto* b = static_cast<const uint8_t*>(sqlite3_column_blob(s_, col));
-        int n = sqlite3_column_bytes(s_, col);
-        return b && n > 0 ? std::vector<uint8_t>(b, b + n) : std::vector<uint8_t>{};
-    }
-    int bytes(int col) const { return sqlite3_column_bytes(s_, col); }
-    std::string error() const { return sqlite3_errmsg(db_); }
-
-private:
-    sqlite3* db_;
-    sqlite3_stmt* s_ = nullptr;
-    int rc_;
-};
 
 // Reads the columns of one row, checking each one's type and range; the first fault is kept.
 class RowCheck {
@@ -202,13 +152,7 @@ struct ServicesDatabase::Impl {
         db = nullptr;
     }
 
-    bool exec(const char* sql, std::string& why) {
-        char* message = nullptr;
-        int rc = sqlite3_exec(db, sql, nullptr, nullptr, &message);
-        if (rc != SQLITE_OK) why = message ? message : sqlite3_errstr(rc);
-        sqlite3_free(message);
-        return rc == SQLITE_OK;
-    }
+    bool exec(const char* sql, std::string& why) { return sqlitedb::exec(db, sql, why); }
 
     // The file's tables hold at least our columns; why says which is missing.
     bool schemaFits(std::string& why) {

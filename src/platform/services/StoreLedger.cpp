@@ -1,5 +1,7 @@
 #include "platform/services/StoreLedger.h"
 
+#include "platform/services/SqliteStatement.h"
+
 #include "platform/core/Log.h"
 #include "platform/device/Device.h"
 
@@ -27,34 +29,7 @@ int64_t nowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Device::utcNow().time_since_epoch()).count();
 }
 
-class Statement {
-public:
-    Statement(sqlite3* db, const char* sql) { rc_ = sqlite3_prepare_v2(db, sql, -1, &s_, nullptr); }
-    ~Statement() { sqlite3_finalize(s_); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-    bool prepared() const { return rc_ == SQLITE_OK; }
-    Statement& bind(int i, int64_t v) {
-        sqlite3_bind_int64(s_, i, v);
-        return *this;
-    }
-    Statement& bind(int i, const std::string& v) {
-        sqlite3_bind_text(s_, i, v.data(), int(v.size()), SQLITE_TRANSIENT);
-        return *this;
-    }
-    int step() { return rc_ = sqlite3_step(s_); }
-    int type(int col) const { return sqlite3_column_type(s_, col); }
-    int64_t i64(int col) const { return sqlite3_column_int64(s_, col); }
-    std::string text(int col) const {
-        const unsigned char* t = sqlite3_column_text(s_, col);
-        return t ? std::string(reinterpret_cast<const char*>(t), size_t(sqlite3_column_bytes(s_, col)))
-                 : std::string();
-    }
-
-private:
-    sqlite3_stmt* s_ = nullptr;
-    int rc_;
-};
+using sqlitedb::Statement;
 
 } // namespace
 
@@ -69,13 +44,7 @@ struct PurchaseLedger::Impl {
     }
     std::string name() const { return path.empty() ? std::string("purchase ledger (memory)") : path; }
 
-    bool exec(const char* sql, std::string& why) {
-        char* message = nullptr;
-        int rc = sqlite3_exec(db, sql, nullptr, nullptr, &message);
-        if (rc != SQLITE_OK) why = message ? message : sqlite3_errstr(rc);
-        sqlite3_free(message);
-        return rc == SQLITE_OK;
-    }
+    bool exec(const char* sql, std::string& why) { return sqlitedb::exec(db, sql, why); }
 
     bool schemaFits(std::string& why) {
         Statement s(db, "SELECT count(*) FROM pragma_table_info('purchases') WHERE name IN "
