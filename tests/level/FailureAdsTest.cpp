@@ -2,7 +2,7 @@
 // interstitial asked for by a fall, the counted ad breaks, and the stars a boss level gives after
 // each kind of revive.
 
-#include "../services/ServicesFixture.h"
+#include "../services/LevelAdvertsFixture.h"
 #include "FailureFixture.h"
 
 #include <string>
@@ -10,40 +10,9 @@
 
 namespace {
 
-class FailureAds : public Failure {
+class FailureAds : public LevelAdverts<Failure> {
 protected:
-    explicit FailureAds(const std::string& networks = allFill) {
-        EXPECT_TRUE(ServicesConfig::loadText(servicesConfig(networks), "services-test.json"));
-        AdNetworks::resetLocal();
-        AppDetails::resetToDefaults();
-        CONSTANTS::AdmobInterstitialId_Android1 = "ca-app-pub-0000000000000000/0000000001";
-        CONSTANTS::AdmobInterstitialId_Android2 = "ca-app-pub-0000000000000000/0000000002";
-        CONSTANTS::AdmobInterstitialId_Android3 = "ca-app-pub-0000000000000000/0000000003";
-        CONSTANTS::AdmobRewardVideoId_Android = "ca-app-pub-0000000000000000/0000000004";
-        GameObject* sdk = engine->find("SdkManeger");
-        ads = sdk->addComponent<AdsControl>();
-        sdk->addComponent<IronSourceManager>();
-        sdk->addComponent<ChartboostManager>();
-        play(3);
-    }
-    ~FailureAds() override {
-        engine.reset();
-        MainThreadQueue::clear();
-        AdNetworks::resetLocal();
-        ServicesConfig::clear();
-    }
-
-    void play(int n) {
-        for (int i = 0; i < n; ++i) {
-            AdNetworks::advance(frame);
-            engine->runFrame(frame);
-        }
-    }
-    void playSeconds(double s) { play(int(s / frame + 0.5)); }
-    TestAdvertScreen* screen() const {
-        GameObject* g = engine->find("TestAdvert");
-        return g ? g->getComponent<TestAdvertScreen>() : nullptr;
-    }
+    explicit FailureAds(const std::string& networks = allFill) : LevelAdverts(networks) {}
     /// Closes the test advert as a player can: once its close button shows after a second.
     void closeAdvert() {
         ASSERT_NE(screen(), nullptr);
@@ -58,8 +27,6 @@ protected:
         if (screen()) closeAdvert();
         ASSERT_TRUE(gameOver->activeSelf());
     }
-
-    AdsControl* ads = nullptr;
 };
 
 class FailureNoFill : public FailureAds {

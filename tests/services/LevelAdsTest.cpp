@@ -2,53 +2,18 @@
 // panel when the AdMob interstitial opens, with the advert still on screen; a rewarded video
 // watched to the end revives the hero, one closed early gives nothing.
 
-#include "../level/LevelFixture.h"
-#include "ServicesFixture.h"
+#include "LevelAdvertsFixture.h"
 
 namespace {
 
-class LevelAds : public LevelFixture {
+class LevelAds : public LevelAdverts<LevelFixture> {
 protected:
-    LevelAds() {
-        EXPECT_TRUE(ServicesConfig::loadText(servicesConfig(allFill), "services-test.json"));
-        AdNetworks::resetLocal();
-        AppDetails::resetToDefaults();
-        CONSTANTS::AdmobInterstitialId_Android1 = "ca-app-pub-0000000000000000/0000000001";
-        CONSTANTS::AdmobInterstitialId_Android2 = "ca-app-pub-0000000000000000/0000000002";
-        CONSTANTS::AdmobInterstitialId_Android3 = "ca-app-pub-0000000000000000/0000000003";
-        CONSTANTS::AdmobRewardVideoId_Android = "ca-app-pub-0000000000000000/0000000004";
-        GameObject* sdk = engine->find("SdkManeger");
-        ads = sdk->addComponent<AdsControl>();
-        sdk->addComponent<IronSourceManager>();
-        sdk->addComponent<ChartboostManager>();
-        play(3);
-    }
-    ~LevelAds() override {
-        engine.reset();
-        MainThreadQueue::clear();
-        AdNetworks::resetLocal();
-        ServicesConfig::clear();
-    }
-
-    void play(int n) {
-        for (int i = 0; i < n; ++i) {
-            AdNetworks::advance(frame);
-            engine->runFrame(frame);
-        }
-    }
-    void playSeconds(double s) { play(int(s / frame + 0.5)); }
-    TestAdvertScreen* screen() const {
-        GameObject* g = engine->find("TestAdvert");
-        return g ? g->getComponent<TestAdvertScreen>() : nullptr;
-    }
     void close() {
         TestAdvertScreen* s = screen();
         ASSERT_NE(s, nullptr);
         s->close();
         play(2);
     }
-
-    AdsControl* ads = nullptr;
 };
 
 TEST_F(LevelAds, ALevelCompletedOpensItsPanelAsTheInterstitialOpens) {

@@ -56,6 +56,14 @@ inline const std::string allFill =
         R"({"title": "Offer A", "credits": 50}, {"title": "Offer B", "credits": 20}]})") +
     ", " + network("Chartboost", 1, 1, R"("autoReload": true)");
 
+/// The advert slot ids the tests' configurations answer to.
+inline void useTestAdvertIds() {
+    CONSTANTS::AdmobInterstitialId_Android1 = "ca-app-pub-0000000000000000/0000000001";
+    CONSTANTS::AdmobInterstitialId_Android2 = "ca-app-pub-0000000000000000/0000000002";
+    CONSTANTS::AdmobInterstitialId_Android3 = "ca-app-pub-0000000000000000/0000000003";
+    CONSTANTS::AdmobRewardVideoId_Android = "ca-app-pub-0000000000000000/0000000004";
+}
+
 class ServicesFixture : public ::testing::Test {
 protected:
     static constexpr float frameSeconds = 1.0f / 60;
@@ -67,10 +75,7 @@ protected:
         Prefs::DeleteAll();
         resetPlayerManeger();
         configure(networks, more);
-        CONSTANTS::AdmobInterstitialId_Android1 = "ca-app-pub-0000000000000000/0000000001";
-        CONSTANTS::AdmobInterstitialId_Android2 = "ca-app-pub-0000000000000000/0000000002";
-        CONSTANTS::AdmobInterstitialId_Android3 = "ca-app-pub-0000000000000000/0000000003";
-        CONSTANTS::AdmobRewardVideoId_Android = "ca-app-pub-0000000000000000/0000000004";
+        useTestAdvertIds();
         CONSTANTS::RateUsLink = "market://details?id=com.example.game";
         Screen::setSize(1920, 1080);
         engine = std::make_unique<Engine>(CANOPY_ASSET_DIR);
