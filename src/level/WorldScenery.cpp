@@ -9,10 +9,17 @@ namespace {
 constexpr float firstWorldsScale = 0.7362283f; // the background's scale in worlds 0 and 1
 } // namespace
 
+REFLECT_STRUCT(SceneryLook) {
+    t.field("hide", &SceneryLook::hide);
+    t.field("show", &SceneryLook::show);
+    t.field("tint", &SceneryLook::tint);
+}
+
 REFLECT_COMPONENT(WorldScenery) {
     t.field("worlds", &WorldScenery::worlds);
     t.field("nightSky", &WorldScenery::nightSky);
     t.field("nightShade", &WorldScenery::nightShade);
+    t.field("levelLooks", &WorldScenery::levelLooks);
 }
 
 void WorldScenery::start() {
@@ -23,6 +30,31 @@ void WorldScenery::start() {
             for (SpriteRenderer* r : g->getComponentsInChildren<SpriteRenderer>(true)) renderers.emplace_back(r);
         layers_.push_back(std::move(renderers));
     }
+    // Extra layers wait switched off until their level comes.
+    for (const SceneryLook& look : levelLooks)
+        for (const Ref<GameObject>& g : look.show)
+            if (GameObject* o = g.get()) o->setActive(false);
+    shownLook_ = -1;
+}
+
+void WorldScenery::applyLook(int look) {
+    if (shownLook_ >= 0 && shownLook_ < int(levelLooks.size())) {
+        for (const Ref<GameObject>& g : levelLooks[size_t(shownLook_)].hide)
+            if (GameObject* o = g.get()) o->setActive(true);
+        for (const Ref<GameObject>& g : levelLooks[size_t(shownLook_)].show)
+            if (GameObject* o = g.get()) o->setActive(false);
+    }
+    lookTint_ = Color::white();
+    if (look >= 0 && look < int(levelLooks.size())) {
+        const SceneryLook& l = levelLooks[size_t(look)];
+        for (const Ref<GameObject>& g : l.hide)
+            if (GameObject* o = g.get()) o->setActive(false);
+        for (const Ref<GameObject>& g : l.show)
+            if (GameObject* o = g.get()) o->setActive(true);
+        lookTint_ = l.tint;
+    }
+    shownLook_ = look;
+    tint_ = {-1, -1, -1, -1};
 }
 
 void WorldScenery::lateUpdate() {
@@ -36,6 +68,8 @@ void WorldScenery::lateUpdate() {
         shownWorld_ = world;
         tint_ = {-1, -1, -1, -1};
     }
+    const int look = world < 0 ? -1 : LevelManeger::CurrentLevel;
+    if (look != shownLook_) applyLook(look);
 
     const LevelManeger* level = LevelManeger::instance.get();
     const bool night = level && level->NightLevelOn && !inside;
@@ -51,6 +85,7 @@ void WorldScenery::lateUpdate() {
     Color tint = Color::white();
     if (GameObject* bg = camera->BG.get())
         if (auto* sprite = bg->getComponent<SpriteRenderer>()) tint = sprite->color;
+    tint = {tint.r * lookTint_.r, tint.g * lookTint_.g, tint.b * lookTint_.b, tint.a * lookTint_.a};
     if (tint == tint_ || world < 0 || world >= int(layers_.size())) return;
     for (const Ref<SpriteRenderer>& r : layers_[size_t(world)])
         if (SpriteRenderer* s = r.get()) s->color = tint;

@@ -297,4 +297,51 @@ TEST_F(Look, SceneryShowsTheWorldsLayersWithTheBackgroundsTintAndTheNight) {
     EXPECT_FALSE(shade->activeSelf());
 }
 
+// A level may dress its world's layers: its look hides some, shows extra ones and tints them, and
+// the next level, a level past the list and a sub-level each get the plain group back.
+TEST_F(Look, EachLevelGetsItsOwnDressingOfTheWorldsLayers) {
+    GameObject* holder = engine->createObject("Scenery");
+    auto* scenery = holder->addComponent<WorldScenery>();
+    GameObject* jungle = child(holder, "Jungle");
+    GameObject* near = child(jungle, "Near");
+    GameObject* falls = child(jungle, "Falls");
+    auto* nearSprite = near->addComponent<SpriteRenderer>();
+    auto* fallsSprite = falls->addComponent<SpriteRenderer>();
+    scenery->worlds.push_back(jungle);
+    const Color mist = Color::fromHex(0xc0d0e0);
+    scenery->levelLooks.resize(3);
+    scenery->levelLooks[2] = {{near}, {falls}, mist};
+    bgSprite->color = level->Evening;
+
+    struct Case {
+        int index;
+        bool sub;
+        bool nearOn, fallsOn;
+        Color tint;
+    };
+    const Color dusk = level->Evening;
+    const Color misty{dusk.r * mist.r, dusk.g * mist.g, dusk.b * mist.b, 1};
+    const Case cases[] = {
+        {0, false, true, false, dusk}, // an empty look: the plain group, extras off from the start
+        {2, false, false, true, misty},   // its own look
+        {2, true, false, false, misty},   // inside a sub-level the whole group is off
+        {2, false, false, true, misty},   // back out: the look again
+        {1, false, true, false, dusk}, // the next level undoes it
+        {5, false, true, false, dusk}, // past the list
+    };
+    for (const Case& c : cases) {
+        LevelManeger::CurrentLevel = c.index;
+        LevelToSub::OnSubLevel = c.sub;
+        frames(1);
+        SCOPED_TRACE(testing::Message() << "level index " << c.index << (c.sub ? " in a sub-level" : ""));
+        EXPECT_EQ(jungle->activeSelf(), !c.sub);
+        EXPECT_EQ(near->activeInHierarchy(), c.nearOn);
+        EXPECT_EQ(falls->activeInHierarchy(), c.fallsOn);
+        if (!c.sub) {
+            EXPECT_NEAR(fallsSprite->color.b, c.tint.b, 1e-5f);
+            EXPECT_NEAR(nearSprite->color.r, c.tint.r, 1e-5f);
+        }
+    }
+}
+
 } // namespace
