@@ -100,7 +100,8 @@ def main():
         subprocess.run(["convert", label] + [x for pic in pics for x in ("(", pic, "-resize", SHOT + "!", ")")] +
                        ["+append", row], check=True)
         rows.append(row)
-    subprocess.run(["convert"] + rows + ["-append", "-strip", args.out], check=True)
+    # 8-bit and 256 colours: a fifth of the size of the full-depth sheet, and enough to look at.
+    subprocess.run(["convert"] + rows + ["-append", "-strip", "-depth", "8", "-colors", "256", args.out], check=True)
     shutil.rmtree(work)
     print(f"wrote {args.out}")
 
