@@ -29,6 +29,7 @@ REFLECT_COMPONENT(CameraMovement) {
     t.field("NormalBgNumber", &CameraMovement::NormalBgNumber);
     t.field("InSub", &CameraMovement::InSub);
     t.field("Zoom", &CameraMovement::Zoom);
+    t.field("ZoneZoom", &CameraMovement::ZoneZoom);
     t.field("CamHeight", &CameraMovement::CamHeight);
     t.field("StartZooming", &CameraMovement::StartZooming);
     t.staticField("instance", &CameraMovement::instance);
@@ -97,6 +98,12 @@ void CameraMovement::zoom() {
     StartZooming = true;
 }
 
+void CameraMovement::holdZoomOut(bool on) {
+    if (ZoneZoom == on) return;
+    ZoneZoom = on;
+    StartZooming = true;
+}
+
 void CameraMovement::followBackground() {
     if (InSub) return;
     GameObject* bg = BG.get();
@@ -142,7 +149,7 @@ void CameraMovement::lateUpdate() {
 
     Camera* camera = gameObject()->getComponent<Camera>();
     if (StartZooming && camera) {
-        const bool out = Zoom || InSub;
+        const bool out = Zoom || InSub || ZoneZoom;
         const float size = out ? zoomedSize : normalSize;
         camera->orthographicSize =
             smoothDamp(camera->orthographicSize, size, yVelocity, SmoothTimeZoom * dt, dt);

@@ -28,6 +28,7 @@ public:
     int NormalBgNumber = 0;
     bool InSub = false;
     bool Zoom = false;   // the camera should be zoomed out
+    bool ZoneZoom = false; // a camera zone (a boss arena) holds the zoomed-out view while the hero is in it
     float CamHeight = 1.5f; // units above the hero the camera aims; the zoom sets it
     bool StartZooming = false;
     static inline Ref<CameraMovement> instance;
@@ -49,6 +50,8 @@ public:
     void cameraShake(float power, float duration);
     /// Back to the normal zoom at once.
     void zoom();
+    /// Holds the zoomed-out view (on) or lets it go (off), easing there from the current size.
+    void holdZoomOut(bool on);
     /// Background sprite and scale: 1 the world background, 2 the sub-level one.
     void ChangeBG(int mode);
 

@@ -2,10 +2,12 @@
 // and a background sprite object.
 
 #include "level/CameraMovement.h"
+#include "level/CameraZoomZone.h"
 #include "level/Parallax.h"
 #include "level/Statemachine.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/physics/BoxCollider.h"
 #include "platform/core/Random.h"
 #include "platform/render/Camera.h"
 
@@ -203,6 +205,60 @@ TEST_F(CameraFixture, ShakeJittersWithinItsRadiusThenTheCameraSettles) {
     frames(120);
     EXPECT_NEAR(at().x, rest.x, 1e-3f);
     EXPECT_NEAR(at().y, rest.y, 1e-3f);
+}
+
+TEST_F(CameraFixture, ZoomZoneHoldsTheWideViewFromFirstHeroColliderInToLastOut) {
+    GameObject* zoneObject = engine->createObject("ArenaView");
+    auto* zone = zoneObject->addComponent<CameraZoomZone>();
+    // The hero's body and its feet probe are both tagged "Hero"; a crate is not.
+    Collider* colliders[2];
+    for (Collider*& c : colliders) {
+        GameObject* part = engine->createObject("HeroPart");
+        part->tag = "Hero";
+        c = part->addComponent<BoxCollider>();
+    }
+    GameObject* crateObject = engine->createObject("Crate");
+    Collider* crate = crateObject->addComponent<BoxCollider>();
+    frames(1);
+
+    zone->onTriggerEnter(*crate);
+    frames(120);
+    EXPECT_FLOAT_EQ(lens->orthographicSize, CameraMovement::normalSize);
+
+    zone->onTriggerEnter(*colliders[0]);
+    zone->onTriggerEnter(*colliders[1]);
+    frames(120);
+    EXPECT_TRUE(follow->ZoneZoom);
+    EXPECT_FLOAT_EQ(lens->orthographicSize, CameraMovement::zoomedSize);
+    EXPECT_FLOAT_EQ(follow->CamHeight, 2.3f);
+
+    // The hero's own zoom request ending (he came down low) does not end the zone's.
+    follow->Zoom = false;
+    follow->StartZooming = true;
+    frames(120);
+    EXPECT_FLOAT_EQ(lens->orthographicSize, CameraMovement::zoomedSize);
+
+    zone->onTriggerExit(*colliders[0]);
+    frames(120);
+    EXPECT_FLOAT_EQ(lens->orthographicSize, CameraMovement::zoomedSize);
+    zone->onTriggerExit(*colliders[1]);
+    frames(120);
+    EXPECT_FALSE(follow->ZoneZoom);
+    EXPECT_FLOAT_EQ(lens->orthographicSize, CameraMovement::normalSize);
+    EXPECT_FLOAT_EQ(follow->CamHeight, 1.5f);
+    // A stray exit (the crate, or one more than went in) changes nothing.
+    zone->onTriggerExit(*crate);
+    zone->onTriggerExit(*colliders[0]);
+    EXPECT_EQ(zone->inside, 0);
+
+    // The zone going away with the hero inside (the level left) gives the normal view back.
+    zone->onTriggerEnter(*colliders[0]);
+    frames(120);
+    ASSERT_FLOAT_EQ(lens->orthographicSize, CameraMovement::zoomedSize);
+    zoneObject->setActive(false);
+    frames(120);
+    EXPECT_FALSE(follow->ZoneZoom);
+    EXPECT_FLOAT_EQ(lens->orthographicSize, CameraMovement::normalSize);
 }
 
 TEST(SmoothDamp, ConvergesWithoutOvershootAndHoldsStillAtZeroTime) {
