@@ -34,6 +34,10 @@ public:
     void setPaused(int v, bool p) override { voices.at(v).paused = p; }
     void setGain(int v, float g) override { voices.at(v).gain = g; }
     bool audible() const override { return false; }
+    bool sounding(int v) const override {
+        const Voice& x = voices.at(v);
+        return !x.stopped && !x.released && !x.paused;
+    }
     int sounding() const {
         int n = 0;
         for (auto& [id, v] : voices) n += !v.stopped && !v.released && !v.paused;

@@ -74,7 +74,7 @@ TEST_F(SpriteRender, PivotFromSvgPlacesThePicture) {
 }
 
 TEST_F(SpriteRender, RasterisesOncePerSizeAndReusesIt) {
-    auto s = Sprite::fromSvg(svgSquare("#ffca28"), "coin");
+    auto s = Sprite::fromSvg("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"100\"><circle cx=\"50\" cy=\"50\" r=\"45\" fill=\"#ffca28\"/></svg>", "coin");
     SpriteRenderer* r = addSprite("Coin", s);
     uint64_t before = Sprite::rasterisationCount();
     renderer->drawNow();

@@ -20,6 +20,10 @@ public:
     virtual void setGain(int voice, float gain) = 0;
     /// True when sound really reaches a device.
     virtual bool audible() const = 0;
+    /// True while the voice is heard: on the device, not paused, not waiting for its clip.
+    virtual bool sounding(int voice) const = 0;
+    /// Once a frame: starts the voices whose clips were still rendering when they were started.
+    virtual void update() {}
 
     static constexpr float maxGain = 2;  // +6 dB: a louder cue, still without clipping (clips peak at -6 dBFS)
 };
@@ -33,6 +37,7 @@ public:
     void setPaused(int, bool) override {}
     void setGain(int, float) override {}
     bool audible() const override { return false; }
+    bool sounding(int) const override { return false; }
 
 private:
     int next_ = 1;

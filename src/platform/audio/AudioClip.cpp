@@ -10,6 +10,9 @@
 #include <deque>
 #include <fstream>
 #include <map>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <mutex>
 #include <sstream>
 #include <thread>
@@ -39,9 +42,17 @@ bool safePath(const std::string& path) {
 
 bool fileExists(const std::string& file) { return std::ifstream(file).good(); }
 
-// One thread renders waiting clips in the order they were loaded (the synthesiser spreads each
-// piece over the cores itself). It starts with the first such clip; at exit it finishes the
-// piece in hand and drops the rest.
+// A piece's render frees 20-35 MB of scratch floats into the malloc arenas of the threads that
+// made it, where glibc keeps them for later use; resident memory would keep them for the run.
+void returnFreedMemory() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
+// One thread renders the clips wanted for playing, in the order they were wanted (the
+// synthesiser spreads each piece over the cores itself). It starts with the first such clip; at
+// exit it finishes the piece in hand and drops the rest.
 class RenderQueue {
 public:
     static RenderQueue& get() {
@@ -80,6 +91,7 @@ private:
                 jobs_.pop_front();
             }
             if (std::shared_ptr<AudioClip> clip = job.clip.lock()) job.settle(*clip);
+            returnFreedMemory();
         }
     }
     std::mutex mutex_;
@@ -114,14 +126,24 @@ bool AudioClip::ready() const {
     return state_ == State::Ready;
 }
 
+void AudioClip::hurry() const {
+    {
+        std::lock_guard lock(mutex_);
+        if (state_ != State::Pending || queued_) return;
+        queued_ = true;
+    }
+    // The queue keeps a weak hold: a clip dropped before its turn is not rendered.
+    RenderQueue::get().push(std::const_pointer_cast<AudioClip>(shared_from_this()), [](AudioClip& c) { c.settle(); });
+}
+
 void AudioClip::renderLater(const std::shared_ptr<AudioClip>& clip, size_t frames, std::function<std::vector<int16_t>()> render) {
     {
         std::lock_guard lock(clip->mutex_);
         clip->state_ = State::Pending;
         clip->pendingFrames_ = frames;
         clip->render_ = std::move(render);
+        clip->queued_ = false;
     }
-    RenderQueue::get().push(clip, [](AudioClip& c) { c.settle(); });
 }
 
 void AudioClip::settle() const {

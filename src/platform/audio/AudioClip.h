@@ -1,9 +1,9 @@
 #pragma once
 // A sound held as 16-bit samples at 48 kHz, mono or stereo (interleaved). Clips come from
 // synthesiser definitions under assets/audio/ (docs/audio-format.md): rendered once and kept for
-// the life of the process. Music is long to render, so a loaded piece is filled in on a worker
-// thread; its length is known at once and whoever reads its samples first waits for them (or
-// renders them itself when the worker has not reached it yet).
+// the life of the process. Music is long to render and large to hold (5-8 MB a piece), so a
+// loaded piece is only planned: its length is known at once, and it is rendered on a worker
+// thread when it is first wanted for playing (hurry), or by whoever reads its samples first.
 
 #include <condition_variable>
 #include <cstdint>
@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-class AudioClip {
+class AudioClip : public std::enable_shared_from_this<AudioClip> {
 public:
     static constexpr int sampleRate = 48000;  // Hz
 
@@ -37,8 +37,11 @@ public:
     float length() const { return static_cast<float>(frames()) / sampleRate; }
     /// False while a background render has not finished.
     bool ready() const;
+    /// Starts this clip's render on the audio worker (someone is about to play it); does not
+    /// wait. Nothing to do for a clip that is rendered or on its way.
+    void hurry() const;
     /// Makes this a clip of `frames` frames that `render` fills (with exactly frames * channels
-    /// samples) on the audio worker thread, or on the first reader's thread if that comes first.
+    /// samples) once wanted: on the audio worker after hurry(), or on the first reader's thread.
     static void renderLater(const std::shared_ptr<AudioClip>& clip, size_t frames,
                             std::function<std::vector<int16_t>()> render);
 
@@ -61,4 +64,5 @@ private:
     mutable std::function<std::vector<int16_t>()> render_;
     mutable std::vector<int16_t> samples_;
     size_t pendingFrames_ = 0;
+    mutable bool queued_ = false;  // hurry() has handed it to the worker
 };

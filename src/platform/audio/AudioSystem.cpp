@@ -22,6 +22,7 @@ AudioSystem::~AudioSystem() {
 AudioSystem* AudioSystem::current() { return currentSystem; }
 
 void AudioSystem::beginFrame() {
+    backend_->update();
     batch_.clear();
     for (Component* c : engine_.componentsOfType(typeid(AudioSource))) batch_.push_back(static_cast<AudioSource*>(c));
     float dt = engine_.unscaledDeltaTime();

@@ -50,6 +50,37 @@ public:
 
     int start(const std::shared_ptr<AudioClip>& clip, float gain, bool loop) override {
         if (!clip || clip->frames() == 0) return -1;
+        if (!clip->ready()) {
+            // Music still rendering on the worker: the voice starts once it is done (update), so
+            // a frame never waits the tens of milliseconds a piece takes.
+            clip->hurry();
+            int id = next_++;
+            waiting_[id] = {clip, gain, loop, false};
+            return id;
+        }
+        return startNow(next_++, clip, gain, loop);
+    }
+
+    void update() override {
+        for (auto it = waiting_.begin(); it != waiting_.end();) {
+            if (!it->second.clip->ready()) {
+                ++it;
+                continue;
+            }
+            Waiting w = std::move(it->second);
+            int id = it->first;
+            it = waiting_.erase(it);
+            if (startNow(id, w.clip, w.gain, w.loop) >= 0 && w.paused) setPaused(id, true);
+        }
+    }
+
+    bool sounding(int voice) const override {
+        int ch = channelOf(voice);
+        return ch >= 0 && Mix_Playing(ch) && !Mix_Paused(ch);
+    }
+
+private:
+    int startNow(int id, const std::shared_ptr<AudioClip>& clip, float gain, bool loop) {
         gain = std::clamp(gain, 0.0f, maxGain);
         int step = gain > 1 ? static_cast<int>(std::ceil(gain * gainSteps)) : gainSteps;
         Mix_Chunk* chunk = chunkFor(clip, step);
@@ -65,7 +96,6 @@ public:
             Log::error(cat("audio: cannot play ", clip->name, ": ", Mix_GetError()));
             return -1;
         }
-        int id = next_++;
         float boost = static_cast<float>(step) / gainSteps;
         voices_[id] = {channel, boost};
         owner_[static_cast<size_t>(channel)] = id;
@@ -73,20 +103,32 @@ public:
         return id;
     }
 
+public:
     void stop(int voice) override {
         if (int ch = channelOf(voice); ch >= 0) Mix_HaltChannel(ch);
         voices_.erase(voice);
+        waiting_.erase(voice);
     }
-    void release(int voice) override { voices_.erase(voice); }
+    void release(int voice) override {
+        voices_.erase(voice);
+        waiting_.erase(voice);
+    }
     void setPaused(int voice, bool paused) override {
+        if (auto w = waiting_.find(voice); w != waiting_.end()) w->second.paused = paused;
         if (int ch = channelOf(voice); ch >= 0) paused ? Mix_Pause(ch) : Mix_Resume(ch);
     }
     void setGain(int voice, float gain) override {
+        if (auto w = waiting_.find(voice); w != waiting_.end()) w->second.gain = gain;
         if (int ch = channelOf(voice); ch >= 0) Mix_Volume(ch, volumeOf(gain, voices_[voice].boost));
     }
     bool audible() const override { return open_; }
 
 private:
+    struct Waiting {
+        std::shared_ptr<AudioClip> clip;
+        float gain;
+        bool loop, paused;
+    };
     struct Voice {
         int channel;
         float boost;  // the gain baked into its chunk
@@ -162,6 +204,7 @@ private:
     Uint16 format_ = 0;
     int next_ = 1;
     std::unordered_map<int, Voice> voices_;
+    std::map<int, Waiting> waiting_;  // started before their clip was rendered
     std::vector<int> owner_;  // per channel: the voice last started on it
     std::map<std::pair<uint64_t, int>, Chunk> chunks_;
 };

@@ -416,7 +416,10 @@ bool readNotes(const Reader& r, const std::string& text, const std::string& at, 
 void applyEcho(Buffer& buf, size_t delay, float feedback, float mix) {
     if (delay == 0 || delay >= buf.frames) return;
     size_t ch = static_cast<size_t>(buf.channels);
-    std::vector<float> dry = buf.data, wet(buf.data.size(), 0.0f);
+    // The dry signal stays in buf.data until the end, so the only extra buffer is the echo's
+    // (a piece is 10-17 MB of floats).
+    const std::vector<float>& dry = buf.data;
+    std::vector<float> wet(buf.data.size(), 0.0f);
     // Two passes round the loop so the echo of the end is heard at the start, as it will be.
     int passes = buf.wrap ? 2 : 1;
     for (int p = 0; p < passes; ++p)
@@ -429,7 +432,7 @@ void applyEcho(Buffer& buf, size_t delay, float feedback, float mix) {
                 wet[n * ch + c] = valid ? dry[from * ch + other] + feedback * wet[from * ch + other] : 0;
             }
         }
-    for (size_t i = 0; i < buf.data.size(); ++i) buf.data[i] = dry[i] + mix * wet[i];
+    for (size_t i = 0; i < buf.data.size(); ++i) buf.data[i] += mix * wet[i];
 }
 
 struct Job {

@@ -38,28 +38,30 @@ uint32_t factor(float v) { return uint32_t(std::clamp(v, 0.0f, 1.0f) * 256.0f + 
 }  // namespace
 
 SpanImage::SpanImage(const PixelImage& straight) : width_(straight.width), height_(straight.height) {
-    pixels_.resize(straight.pixels.size());
+    size_t visible = 0;
+    for (uint32_t p : straight.pixels) visible += (p >> 24) != 0;
+    pixels_.reserve(visible);
     rowStart_.reserve(size_t(height_) + 1);
     for (int y = 0; y < height_; ++y) {
         rowStart_.push_back(uint32_t(runs_.size()));
         const uint32_t* in = straight.pixels.data() + size_t(y) * size_t(width_);
-        uint32_t* out = pixels_.data() + size_t(y) * size_t(width_);
         int x = 0;
         while (x < width_) {
             uint32_t a = in[x] >> 24;
             if (a == 0) {
-                out[x++] = 0;
+                ++x;
                 continue;
             }
             bool opaque = a == 255;
             int start = x;
+            auto first = uint32_t(pixels_.size());
             while (x < width_ && x - start < 65535) {
                 uint32_t ax = in[x] >> 24;
                 if (ax == 0 || (ax == 255) != opaque) break;
-                out[x] = premultiply(in[x]);
+                pixels_.push_back(premultiply(in[x]));
                 ++x;
             }
-            runs_.push_back({uint16_t(start), uint16_t(x - start), opaque});
+            runs_.push_back({first, uint16_t(start), uint16_t(x - start), opaque});
         }
     }
     rowStart_.push_back(uint32_t(runs_.size()));
@@ -85,18 +87,20 @@ void Compositor::draw(const SpanImage& img, int x, int y, int sx, int sy, int sw
     int clipLo = sx, clipHi = sx + sw;
     for (int row = 0; row < sh; ++row) {
         int srcY = sy + row;
-        const uint32_t* src = img.pixels_.data() + size_t(srcY) * size_t(img.width_);
         uint32_t* dst = frame_.pixels.data() + size_t(y + row) * size_t(frame_.width) + x - sx;
         for (uint32_t r = img.rowStart_[size_t(srcY)]; r < img.rowStart_[size_t(srcY) + 1]; ++r) {
             const SpanImage::Run& run = img.runs_[r];
             int lo = std::max<int>(run.x, clipLo), hi = std::min<int>(run.x + run.length, clipHi);
             if (lo >= hi) continue;
+            const uint32_t* src = img.pixels_.data() + run.start + (lo - run.x);
+            uint32_t* out = dst + lo;
+            int n = hi - lo;
             if (!plain) {
-                for (int i = lo; i < hi; ++i) dst[i] = over(tinted(src[i], tr, tg, tb, ta), dst[i]);
+                for (int i = 0; i < n; ++i) out[i] = over(tinted(src[i], tr, tg, tb, ta), out[i]);
             } else if (run.opaque) {
-                std::memcpy(dst + lo, src + lo, size_t(hi - lo) * 4);
+                std::memcpy(out, src, size_t(n) * 4);
             } else {
-                for (int i = lo; i < hi; ++i) dst[i] = over(src[i], dst[i]);
+                for (int i = 0; i < n; ++i) out[i] = over(src[i], out[i]);
             }
         }
     }

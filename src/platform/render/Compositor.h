@@ -21,11 +21,12 @@ public:
 private:
     friend class Compositor;
     struct Run {
+        uint32_t start;  // index in pixels_ of the run's first pixel
         uint16_t x, length;
         bool opaque;
     };
     int width_, height_;
-    std::vector<uint32_t> pixels_;    // premultiplied 0xAARRGGBB
+    std::vector<uint32_t> pixels_;    // premultiplied 0xAARRGGBB, of the runs only: art is often half transparent
     std::vector<Run> runs_;           // of every row, in order
     std::vector<uint32_t> rowStart_;  // index of each row's first run; one more at the end
 };

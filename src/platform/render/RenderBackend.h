@@ -45,6 +45,8 @@ struct BackendOptions {
     int width = 1280, height = 720;
     std::string title = "Canopy Quest";
     bool forceSoftware = false;  // windowed: skip the accelerated renderer
+    // Prepared pictures and rasters kept between frames; past it, what the frame did not draw goes.
+    size_t cacheBytes = size_t(96) << 20;  // a busy level draws from 30-50 MB
 };
 
 /// Makes the back end; a window that cannot be opened returns null with the reason in `error`.

@@ -18,6 +18,10 @@
 #include <thread>
 #include <tuple>
 #include <unordered_map>
+#include <unordered_set>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 QuadPlacement placeQuad(const DrawCommand& c) {
     QuadPlacement q;
@@ -51,7 +55,20 @@ namespace {
 constexpr float angleStep = 2.0f;            // degrees between baked angles (software renderer)
 constexpr int maxRasterSide = 4096;          // px
 constexpr int64_t evictAfterFrames = 180;    // unused pictures go after this many frames
-constexpr size_t cacheBudgetBytes = size_t(256) << 20;
+// A raster this big is let go once its first picture is made (the picture holds the same pixels);
+// a sprite that then needs it again keeps its rasters from then on.
+constexpr size_t bigRasterBytes = size_t(1) << 20;
+// Each rasterising thread holds the parsed SVG, the rasteriser's edge lists and two or three
+// copies of its picture at once; past four threads a burst gains little time and much memory.
+constexpr size_t maxRasterThreads = 4;
+
+// A burst of rasterising frees its scratch into the malloc arenas of threads that are gone;
+// glibc would keep those pages resident for the rest of the run.
+void returnFreedMemory() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
 
 struct Key {
     uint64_t sprite;
@@ -102,6 +119,7 @@ uint16_t unit16(float v) { return uint16_t(std::clamp(v, 0.0f, 1.0f) * 65535.0f 
 
 class SdlBackend : public RenderBackend {
 public:
+    explicit SdlBackend(size_t cacheBytes) : cacheBytes_(cacheBytes) {}
     ~SdlBackend() override {
         clearCaches();
         if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -197,6 +215,12 @@ public:
         }
         const Sprite* sprite = c.sprite ? c.sprite : whiteSprite();
         bool cropped = c.uvMin != glm::vec2(0, 0) || c.uvMax != glm::vec2(1, 1);
+        if (uint32_t solid = sprite->solidColour(); solid && axisAligned && c.style == DrawStyle::Simple && !cropped) {
+            // One colour edge to edge: a fill, whatever its size, with nothing to rasterise or keep.
+            Color own = unpackTint(solid << 8 | 0xffu);
+            fillRect(q, {c.tint.r * own.r, c.tint.g * own.g, c.tint.b * own.b, c.tint.a});
+            return;
+        }
         if (c.style == DrawStyle::Simple && cropped && (axisAligned || !bake_) && !q.flipY) {
             // A part of a picture (a filling bar): one copy of the whole picture serves every amount.
             drawCropped(c, q, *sprite, angle);
@@ -243,7 +267,7 @@ public:
                       wanted_.end());
         if (wanted_.size() < 2) return;  // one is done on the spot, as it comes
         std::vector<PixelImage> images(wanted_.size());
-        size_t workers = std::min<size_t>(wanted_.size(), std::max(1u, std::thread::hardware_concurrency()));
+        size_t workers = std::min<size_t>({wanted_.size(), maxRasterThreads, std::max<size_t>(1, std::thread::hardware_concurrency())});
         std::atomic<size_t> next{0};
         auto work = [&] {
             for (size_t i; (i = next++) < wanted_.size();) images[i] = wanted_[i].sprite->rasterise(wanted_[i].w, wanted_[i].h);
@@ -257,14 +281,16 @@ public:
             r.image = std::move(images[i]);
             r.lastUsed = frame_;
             bytes_ += r.image.bytes();
+            if (rasterDropped_.count(wanted_[i].serial)) rasterKept_.insert(wanted_[i].serial);
             rasters_[wanted_[i].serial].push_back(std::move(r));
         }
+        returnFreedMemory();
     }
 
     void end(bool present) override {
         if (present && renderer_) SDL_RenderPresent(renderer_);
         if (present && compositor_ && window_) presentSurface();
-        if (frame_ % 60 == 0 || bytes_ > cacheBudgetBytes) evict();
+        if (frame_ % 60 == 0 || bytes_ > cacheBytes_) evict();
         stats_.cachedBytes = bytes_;
         stats_.cachedEntries = prepared_.size();
         for (auto& [s, list] : rasters_) stats_.cachedEntries += list.size();
@@ -392,6 +418,9 @@ private:
             return none;
         }
         if (!best) {
+            // Rasterised again after its big raster was let go (a turning or retinted picture):
+            // keeping it is cheaper than rasterising every variant.
+            if (rasterDropped_.count(s.serial())) rasterKept_.insert(s.serial());
             Raster r;
             r.image = s.rasterise(rw, rh);
             bytes_ += r.image.bytes();
@@ -429,7 +458,21 @@ private:
         p.w = picture.width, p.h = picture.height;
         bytes_ += p.bytes;
         ++stats_.texturesMade;
+        if (s.isVector()) dropBigRasters(s.serial());
         return &prepared_.emplace(k, std::move(p)).first->second;
+    }
+
+    void dropBigRasters(uint64_t serial) {
+        auto it = rasters_.find(serial);
+        if (it == rasters_.end() || rasterKept_.count(serial)) return;
+        std::vector<Raster>& list = it->second;
+        for (size_t i = list.size(); i-- > 0;)
+            if (list[i].image.bytes() >= bigRasterBytes) {
+                bytes_ -= list[i].image.bytes();
+                list.erase(list.begin() + ptrdiff_t(i));
+                rasterDropped_.insert(serial);
+            }
+        if (list.empty()) rasters_.erase(it);
     }
 
     PixelImage makePicture(const Key& k, const Sprite& s, const DrawCommand& c) {
@@ -483,7 +526,7 @@ private:
 
     void evict() {
         int64_t limit = frame_ - evictAfterFrames;
-        bool over = bytes_ > cacheBudgetBytes;
+        bool over = bytes_ > cacheBytes_;
         for (auto it = prepared_.begin(); it != prepared_.end();) {
             if (it->second.lastUsed < limit || (over && it->second.lastUsed < frame_)) {
                 if (it->second.texture) SDL_DestroyTexture(it->second.texture);
@@ -507,6 +550,7 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     std::unique_ptr<Compositor> compositor_;
+    size_t cacheBytes_ = BackendOptions().cacheBytes;
     bool ownsVideo_ = false;
     bool bake_ = false;
     bool vsync_ = false;
@@ -517,6 +561,7 @@ private:
     RenderStats stats_;
     std::unordered_map<Key, Prepared, KeyHash> prepared_;
     std::unordered_map<uint64_t, std::vector<Raster>> rasters_;  // by sprite serial
+    std::unordered_set<uint64_t> rasterDropped_, rasterKept_;   // sprite serials (bigRasterBytes)
     struct Wanted {
         const Sprite* sprite;
         uint64_t serial;
@@ -530,7 +575,7 @@ private:
 
 std::unique_ptr<RenderBackend> makeBackend(const BackendOptions& options, std::string& error) {
     if (options.kind == BackendOptions::Kind::Null) return std::make_unique<NullBackend>(options.width, options.height);
-    auto backend = std::make_unique<SdlBackend>();
+    auto backend = std::make_unique<SdlBackend>(options.cacheBytes);
     bool ok = options.kind == BackendOptions::Kind::Headless ? backend->openHeadless(options.width, options.height, error)
                                                               : backend->openWindow(options, error);
     if (!ok) return nullptr;

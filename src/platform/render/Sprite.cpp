@@ -8,7 +8,9 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <sstream>
 
@@ -117,6 +119,17 @@ std::shared_ptr<Sprite> Sprite::fromSvg(const std::string& svgText, const std::s
         if (ppu > 0) sprite->pixelsPerUnit_ = ppu;
         else Log::error(cat("sprite ", name, ": data-ppu \"", v, "\" is not a positive number; using 100"));
     }
+    // A plain filled rectangle (a tinted block of soil or water) may be drawn many screens wide;
+    // knowing its colour lets the renderer fill it instead of keeping a raster of that size.
+    // Only short art with a <rect> can be one, so the rest never pays for the test raster.
+    if (svgText.size() < 600 && svgText.find("<rect") != std::string::npos) {
+        int tw = 16, th = std::clamp(int(std::lround(16.0f * h / w)), 1, 64);
+        PixelImage probe = sprite->rasterise(tw, th);
+        uint32_t first = probe.empty() ? 0 : probe.pixels.front();
+        bool solid = !probe.empty() && first >> 24 == 255 &&
+                     std::all_of(probe.pixels.begin(), probe.pixels.end(), [first](uint32_t p) { return p == first; });
+        if (solid) sprite->solidColour_ = first;
+    }
     return sprite;
 }
 
@@ -194,16 +207,20 @@ PixelImage Sprite::rasterise(int width, int height) const {
 uint64_t Sprite::rasterisationCount() { return rasterisations.load(); }
 
 PixelImage pixelsFromSurface(SDL_Surface* surface) {
-    SDL_Surface* argb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
-    PixelImage out;
-    if (!argb) return out;
-    out = PixelImage(argb->w, argb->h);
-    SDL_LockSurface(argb);
-    for (int y = 0; y < argb->h; ++y) {
-        auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) + size_t(y) * size_t(argb->pitch));
-        std::copy(row, row + argb->w, out.pixels.begin() + ptrdiff_t(y) * argb->w);
+    if (SDL_ISPIXELFORMAT_INDEXED(surface->format->format)) {  // SDL converts no palette pixels on their own
+        SDL_Surface* argb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+        if (!argb) return {};
+        PixelImage out = pixelsFromSurface(argb);
+        SDL_FreeSurface(argb);
+        return out;
     }
-    SDL_UnlockSurface(argb);
-    SDL_FreeSurface(argb);
+    // Straight into our pixels: a converted surface in between would be one more copy of a
+    // picture that may be several megabytes.
+    PixelImage out(surface->w, surface->h);
+    SDL_LockSurface(surface);
+    int failed = SDL_ConvertPixels(surface->w, surface->h, surface->format->format, surface->pixels, surface->pitch,
+                                   SDL_PIXELFORMAT_ARGB8888, out.pixels.data(), surface->w * 4);
+    SDL_UnlockSurface(surface);
+    if (failed) return {};
     return out;
 }

@@ -48,6 +48,8 @@ public:
     PixelImage rasterise(int width, int height) const;
     /// The fixed pixels (empty for SVG sprites).
     const PixelImage& pixels() const { return pixels_; }
+    /// SVG art that is one opaque colour edge to edge: that colour (0xAARRGGBB), else 0.
+    uint32_t solidColour() const { return solidColour_; }
 
     /// SVG rasterisations done by every sprite since start-up (benchmarks and tests read it).
     static uint64_t rasterisationCount();
@@ -65,4 +67,5 @@ private:
     glm::vec2 pivot_{0.5f, 0.5f};
     glm::vec4 border_{0, 0, 0, 0};
     uint64_t serial_ = 0;
+    uint32_t solidColour_ = 0;
 };
