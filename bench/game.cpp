@@ -19,6 +19,7 @@
 #include "enemies/SnakeEnemyScript.h"
 #include "enemies/SpiderScript.h"
 #include "economy/Coins.h"
+#include "platform/anim/AnimationSystem.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -154,20 +155,35 @@ size_t launch(Game& game, const Level& level, int scale) {
     return count;
 }
 
-void LevelFrame(benchmark::State& state) {
+void runLevel(benchmark::State& state, bool culling) {
     const Level& level = levels[state.range(0)];
     Game game;
     size_t set = launch(game, level, static_cast<int>(state.range(1)));
+    auto* anim = game.engine->system<AnimationSystem>();
+    if (!anim) std::abort();
+    anim->culling = culling;
     GameObject* hero = game.engine->find("Player");
     float from = hero ? hero->transform().position().x : 0;
     for (auto _ : state) game.runFrame();
     state.SetLabel(level.name);
+    state.counters["culled_animators"] = static_cast<double>(anim->culledCount());
     state.counters["enemies+coins"] = static_cast<double>(set * static_cast<size_t>(state.range(1)));
     state.counters["hero_walked_m"] = hero ? hero->transform().position().x - from : 0;
 }
+
+void LevelFrame(benchmark::State& state) { runLevel(state, true); }
 BENCHMARK(LevelFrame)
     ->ArgsProduct({{0, 1}, {1, 10, 100}})
     ->Args({0, 1000})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(300)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// The same with every animator writing its whole pose every frame, to show what culling saves.
+void LevelFrameUnculled(benchmark::State& state) { runLevel(state, false); }
+BENCHMARK(LevelFrameUnculled)
+    ->Args({0, 100})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(300)
     ->Repetitions(5)

@@ -8,11 +8,13 @@
 #include <cmath>
 
 REFLECT_ENUM(AnimatorUpdateMode, {{"Normal", 0}, {"UnscaledTime", 1}});
+REFLECT_ENUM(AnimatorCullingMode, {{"CullWhenFar", 0}, {"AlwaysAnimate", 1}});
 
 REFLECT_COMPONENT(Animator) {
     t.field("controller", &Animator::controller);
     t.field("speed", &Animator::speed);
     t.field("updateMode", &Animator::updateMode);
+    t.field("cullingMode", &Animator::cullingMode);
     // The current state by name: lets scene files start a state, clones keep theirs, checks read it.
     t.property<std::string>(
         "state", [](const Animator& a) { return a.currentState(); },
@@ -91,6 +93,25 @@ bool isKindOf(const TypeInfo* type, const std::string& name) {
         if (type->name == name) return true;
     return false;
 }
+
+bool hasKind(const GameObject& g, const std::string& name) {
+    for (auto& c : g.components())
+        if (isKindOf(c->type(), name)) return true;
+    return false;
+}
+
+// Moving a part that holds (or carries) a collider or a body changes play, not only the look.
+bool carriesPhysics(const Transform& t) {
+    if (hasKind(*t.gameObject(), "Collider") || hasKind(*t.gameObject(), "Rigidbody")) return true;
+    for (int i = 0; i < t.childCount(); ++i)
+        if (carriesPhysics(*t.getChild(i))) return true;
+    return false;
+}
+
+// Components whose fields only change what is drawn.
+bool isLooks(const TypeInfo* type) {
+    return isKindOf(type, "SpriteRenderer") || isKindOf(type, "TextMesh") || isKindOf(type, "ParticleSystem");
+}
 }  // namespace
 
 Animator::~Animator() = default;
@@ -116,6 +137,8 @@ bool Animator::prepare() {
     time_ = 0;
     blendTime_ = blendDuration_ = 0;
     if (!bound_) return false;
+    root_ = transform();
+    onCanvas_ = gameObject() && hasKind(*gameObject(), "RectTransform");
     for (const AnimParam& p : bound_->parameters) values_.push_back({p.defaultFloat, p.defaultInt, p.defaultBool});
     enter(bound_->defaultState, 0, 0);
     return true;
@@ -132,6 +155,7 @@ void Animator::enter(int state, float normalizedTime, float blend) {
 
 void Animator::bind() {
     bindings_.clear();
+    looksCount_ = 0;
     const AnimState& st = bound_->states[static_cast<size_t>(state_)];
     if (!st.clip || !gameObject()) return;
     Transform& root = gameObject()->transform();
@@ -169,10 +193,15 @@ void Animator::bind() {
                     b.field = found->type()->field(track.fieldName);
                     if (!b.field || static_cast<int>(b.field->type->kind) != track.kind) continue;
                     if (track.continuous()) b.from = readNumeric(found, b.field);
+                    b.looks = isLooks(found->type());
                 }
                 break;
             }
         }
+        if (track.target == TrackTarget::Position || track.target == TrackTarget::Rotation ||
+            track.target == TrackTarget::Scale)
+            b.looks = !carriesPhysics(*t);
+        looksCount_ += b.looks ? 1 : 0;
         bindings_.push_back(b);
     }
 }
@@ -184,11 +213,13 @@ float Animator::clipTime() const {
     return st.loop ? std::fmod(time_, length) : std::min(time_, length);
 }
 
-void Animator::apply() {
+void Animator::apply(Writes writes) {
     if (bindings_.empty()) return;
+    if (writes == Writes::AllButLooks && looksCount_ == bindings_.size()) return;
     float weight = blendDuration_ > 0 ? std::min(1.0f, blendTime_ / blendDuration_) : 1.0f;
     float t = clipTime();
     for (Binding& b : bindings_) {
+        if (writes != Writes::All && b.looks != (writes == Writes::OnlyLooks)) continue;
         const AnimTrack& track = *b.track;
         glm::vec4 v = track.sample(t);
         GameObject* object = b.object.get();
@@ -312,7 +343,33 @@ const AnimTransition* Animator::pickTransition(float fromNorm, float toNorm) con
     return nullptr;
 }
 
-void Animator::evaluate(float dt) {
+bool Animator::isFar(const AnimView& view) {
+    farFrames_ = 0;
+    if (cullingMode != AnimatorCullingMode::CullWhenFar || onCanvas_ || !root_) return false;
+    // The origin's world x-y, point by point up the chain: far cheaper than world matrices.
+    glm::vec3 p = root_->localPosition;
+    for (const Transform* t = root_->parent(); t; t = t->parent()) p = t->localPosition + t->localRotation * (t->localScale * p);
+    glm::vec2 out = glm::max(glm::max(view.lo - glm::vec2(p), glm::vec2(p) - view.hi), glm::vec2(0));
+    float beyond = std::max(out.x, out.y);  // units outside the rectangle
+    if (beyond <= 0) return false;
+    // Reading the transform is the costly part (a cache miss per rig): a rig this far away
+    // cannot reach the rectangle for a while, so it is looked at again only then.
+    if (view.reach > 0) farFrames_ = std::min(maxFarFrames, static_cast<int>(beyond / view.reach));
+    return true;
+}
+
+// A pooled object may have been moved on screen while it was off: test it again at once.
+void Animator::onEnable() { farFrames_ = 0; }
+
+bool Animator::catchUp(const AnimView& view) {
+    if (!culled_ || !bound_ || isFar(view)) return false;
+    // The rest was written in this frame's evaluate; writing it again would undo what lateUpdate set.
+    apply(Writes::OnlyLooks);
+    culled_ = false;
+    return true;
+}
+
+void Animator::evaluate(float dt, const AnimView* view) {
     if (!prepare()) return;
     const AnimState& st = bound_->states[static_cast<size_t>(state_)];
     float rate = speed * st.speed * (st.speedParam >= 0 ? values_[static_cast<size_t>(st.speedParam)].f : 1.0f);
@@ -332,7 +389,17 @@ void Animator::evaluate(float dt) {
             enter(t->to, t->offset, t->duration);
         }
     }
-    apply();
+    bool far = false;
+    if (view && looksCount_ > 0) {
+        if (farFrames_ > 0 && culled_ && cullingMode == AnimatorCullingMode::CullWhenFar) {
+            --farFrames_;
+            far = true;
+        } else {
+            far = isFar(*view);
+        }
+    }
+    apply(far ? Writes::AllButLooks : Writes::All);
+    culled_ = far;
 }
 
 // ---- operations --------------------------------------------------------------------------

@@ -87,6 +87,7 @@ void Engine::runFrame(float unscaledDt) {
         Component* c = live_[i];
         if (c && c->started_) c->lateUpdate();
     }
+    for (auto& s : systems_) s->beforeRender();
     for (auto& s : systems_) s->render();
     resumeRoutines(WaitKind::EndOfFrame);
     for (auto& s : systems_) s->endFrame();

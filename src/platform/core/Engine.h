@@ -6,7 +6,8 @@
 //   -> fixed steps (fixedUpdate, systems' fixedStep: physics and its notices, fixed-step routines;
 //      0.02 s of scaled time each; none while the time scale is 0)
 //   -> start (once, before a component's first update) -> update -> routines
-//   -> systems' afterUpdate (animation) -> lateUpdate -> systems' render -> end-of-frame routines
+//   -> systems' afterUpdate (animation) -> lateUpdate -> systems' beforeRender -> systems' render
+//   -> end-of-frame routines
 //   -> deferred destroys and scene switches
 
 #include "platform/core/GameObject.h"
@@ -30,6 +31,8 @@ public:
     virtual void beginFrame() {}
     virtual void fixedStep(float /*dt*/) {}
     virtual void afterUpdate() {}
+    /// After lateUpdate (the camera has moved), before any system draws.
+    virtual void beforeRender() {}
     virtual void render() {}
     virtual void endFrame() {}
     /// Called before the objects of a scene are destroyed on a scene switch.

@@ -31,6 +31,13 @@ glm::vec2 Camera::viewSize() const {
     return {float(Screen::width()) / ppu, float(Screen::height()) / ppu};
 }
 
+void Camera::viewBounds(glm::vec2& lo, glm::vec2& hi, float margin) const {
+    glm::vec3 at = transform()->position();
+    glm::vec2 half = viewSize() * 0.5f + glm::vec2(margin);
+    lo = glm::vec2(at) - half;
+    hi = glm::vec2(at) + half;
+}
+
 glm::vec3 Camera::screenToWorldPoint(glm::vec2 screen) const {
     glm::vec3 at = transform()->position();
     float ppu = pixelsPerUnit();

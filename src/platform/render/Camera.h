@@ -26,6 +26,8 @@ public:
     float pixelsPerUnit() const;
     /// Width and height of the visible world, units.
     glm::vec2 viewSize() const;
+    /// The world rectangle on screen (x-y corners, units), grown by `margin` units on every side.
+    void viewBounds(glm::vec2& lo, glm::vec2& hi, float margin = 0) const;
     /// A screen point (pixels, top left origin) as a world point on the camera's z = 0 plane.
     glm::vec3 screenToWorldPoint(glm::vec2 screen) const;
     /// A world point as screen pixels (top left origin).
