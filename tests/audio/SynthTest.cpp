@@ -187,3 +187,38 @@ TEST_F(Synth, WavFileHoldsTheSamples) {
 }
 
 }  // namespace
+
+namespace {
+
+// One click, hard left, in a 4 s loop with a 1.5 s ping-pong echo: heard right at 1.5 s, left at
+// 3 s, and right again at 4.5 s, which the loop plays at 0.5 s.
+TEST(SynthEcho, BouncesBetweenTheSidesFadingByTheFeedbackAndWrapsRoundTheLoop) {
+    Log::setEcho(false);
+    auto clip = synth::renderText(R"({"tempo": 60, "stepsPerBeat": 1, "loop": true,
+        "echo": {"beats": 1.5, "feedback": 0.5, "mix": 0.6},
+        "instruments": {"click": {"wave": "sine", "freq": 880, "pan": -1,
+                                  "envelope": {"attack": 0.002, "decay": 0.05, "sustain": 0, "release": 0.01}}},
+        "patterns": {"P": [{"instrument": "click", "notes": "A4 . . ."}]}, "song": ["P"]})",
+                                  "echo");
+    ASSERT_TRUE(clip);
+    ASSERT_EQ(clip->channels, 2);
+    const std::vector<int16_t>& s = clip->samples();
+    auto level = [&](double at, int side) {  // peak of one side over 0.1 s from `at`
+        int peak = 0;
+        for (size_t f = size_t(at * AudioClip::sampleRate); f < size_t((at + 0.1) * AudioClip::sampleRate); ++f)
+            peak = std::max(peak, std::abs(int(s[f * 2 + size_t(side)])));
+        return double(peak);
+    };
+    const int left = 0, right = 1;
+    double dry = level(0, left);
+    ASSERT_GT(dry, 1000);
+    EXPECT_NEAR(level(1.5, right), 0.6 * dry, 0.05 * dry);
+    EXPECT_NEAR(level(3.0, left), 0.6 * 0.5 * dry, 0.05 * dry);
+    EXPECT_NEAR(level(0.5, right), 0.6 * 0.25 * dry, 0.05 * dry) << "the echo past the end comes round to the start";
+    EXPECT_LT(level(1.5, left), 0.02 * dry);
+    EXPECT_LT(level(0.0, right), 0.02 * dry);
+    EXPECT_LT(level(2.2, left) + level(2.2, right), 0.02 * dry);
+    Log::setEcho(true);
+}
+
+}  // namespace

@@ -416,23 +416,30 @@ bool readNotes(const Reader& r, const std::string& text, const std::string& at, 
 void applyEcho(Buffer& buf, size_t delay, float feedback, float mix) {
     if (delay == 0 || delay >= buf.frames) return;
     size_t ch = static_cast<size_t>(buf.channels);
-    // The dry signal stays in buf.data until the end, so the only extra buffer is the echo's
-    // (a piece is 10-17 MB of floats).
-    const std::vector<float>& dry = buf.data;
-    std::vector<float> wet(buf.data.size(), 0.0f);
-    // Two passes round the loop so the echo of the end is heard at the start, as it will be.
+    // Each echo frame needs only the dry and echo frames one delay back, so both are kept in
+    // rings one delay long rather than as copies of the piece (10-17 MB of floats each).
+    std::vector<float> dryRing(delay * ch, 0.0f), wetRing(delay * ch, 0.0f), wet(ch);
+    // A loop goes round twice, so the echo of the end is heard at the start as it will be; the
+    // first round starts from the dry end of the piece and silence.
     int passes = buf.wrap ? 2 : 1;
-    for (int p = 0; p < passes; ++p)
-        for (size_t n = 0; n < buf.frames; ++n) {
-            size_t from = (n + buf.frames - delay) % buf.frames;
-            bool valid = buf.wrap || n >= delay;
-            for (size_t c = 0; c < ch; ++c) {
-                // Ping-pong: each side echoes the other.
-                size_t other = ch == 2 ? 1 - c : c;
-                wet[n * ch + c] = valid ? dry[from * ch + other] + feedback * wet[from * ch + other] : 0;
-            }
+    if (buf.wrap) std::copy(buf.data.end() - static_cast<ptrdiff_t>(delay * ch), buf.data.end(), dryRing.begin());
+    size_t total = static_cast<size_t>(passes) * buf.frames;
+    for (size_t t = 0; t < total; ++t) {
+        size_t n = t % buf.frames, slot = (t % delay) * ch;
+        bool valid = buf.wrap || t >= delay;
+        bool last = t >= total - buf.frames;
+        for (size_t c = 0; c < ch; ++c) {
+            // Ping-pong: each side echoes the other.
+            size_t other = ch == 2 ? 1 - c : c;
+            wet[c] = valid ? dryRing[slot + other] + feedback * wetRing[slot + other] : 0;
         }
-    for (size_t i = 0; i < buf.data.size(); ++i) buf.data[i] += mix * wet[i];
+        for (size_t c = 0; c < ch; ++c) {
+            float dry = buf.data[n * ch + c];
+            dryRing[slot + c] = dry;
+            wetRing[slot + c] = wet[c];
+            if (last) buf.data[n * ch + c] = dry + mix * wet[c];
+        }
+    }
 }
 
 struct Job {
@@ -443,6 +450,7 @@ struct Job {
 };
 
 constexpr int slices = 8;  // fixed, so that the sum is the same on every machine
+constexpr int maxRenderThreads = 4;  // a wave of slices; phones have four fast cores at most
 
 void renderJobs(const std::vector<Job>& jobs, float songSec, Buffer& out) {
     struct Slice {
@@ -466,25 +474,35 @@ void renderJobs(const std::vector<Job>& jobs, float songSec, Buffer& out) {
         p.first = startFrame(from);
         p.buf.channels = out.channels;
         p.buf.frames = static_cast<size_t>(std::ceil(to * sr)) - p.first + 2;
-        p.buf.data.assign(p.buf.frames * static_cast<size_t>(out.channels), 0.0f);
     }
-    std::atomic<int> next{0};
-    auto work = [&] {
-        for (int k; (k = next++) < slices;) {
+    // Slices go in waves of one per thread, each wave summed in order and let go before the
+    // next: at most a wave's buffers are held beside the piece, not all eight.
+    unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, static_cast<unsigned>(maxRenderThreads));
+    for (int wave = 0; wave < slices; wave += static_cast<int>(threads)) {
+        int end = std::min(slices, wave + static_cast<int>(threads));
+        std::atomic<int> next{wave};
+        auto work = [&] {
+            for (int k; (k = next++) < end;) {
+                Slice& p = parts[static_cast<size_t>(k)];
+                if (p.jobs.empty()) continue;
+                p.buf.data.assign(p.buf.frames * static_cast<size_t>(out.channels), 0.0f);
+                for (const Job* j : p.jobs)
+                    renderVoice(*j->layer, j->gate, j->pitch, j->gain, j->pan, j->seed, startFrame(j->start) - p.first, p.buf);
+            }
+        };
+        std::vector<std::thread> pool;
+        for (int i = wave + 1; i < end; ++i) pool.emplace_back(work);
+        work();
+        for (auto& t : pool) t.join();
+        for (int k = wave; k < end; ++k) {
             Slice& p = parts[static_cast<size_t>(k)];
-            for (const Job* j : p.jobs)
-                renderVoice(*j->layer, j->gate, j->pitch, j->gain, j->pan, j->seed, startFrame(j->start) - p.first, p.buf);
+            if (p.buf.data.empty()) continue;
+            for (size_t f = 0; f < p.buf.frames; ++f)
+                out.add(p.first + f, p.buf.data[f * static_cast<size_t>(out.channels)],
+                        out.channels == 2 ? p.buf.data[f * 2 + 1] : 0.0f);
+            std::vector<float>().swap(p.buf.data);
         }
-    };
-    unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, static_cast<unsigned>(slices));
-    std::vector<std::thread> pool;
-    for (unsigned i = 1; i < threads; ++i) pool.emplace_back(work);
-    work();
-    for (auto& t : pool) t.join();
-    for (Slice& p : parts)
-        for (size_t f = 0; f < p.buf.frames; ++f)
-            out.add(p.first + f, p.buf.data[f * static_cast<size_t>(out.channels)],
-                    out.channels == 2 ? p.buf.data[f * 2 + 1] : 0.0f);
+    }
 }
 
 struct MusicPlan {

@@ -11,6 +11,9 @@
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/TextMesh.h"
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <algorithm>
 #include <glm/common.hpp>
 #include <cmath>
@@ -37,7 +40,19 @@ DrawCommand quadFromLocal(const glm::mat4& m, glm::vec2 lo, glm::vec2 hi, const 
     return c;
 }
 
+// Rasters, prepared pictures and pieces of music are megabytes each, and many live only until
+// a picture is made or a piece is summed. glibc maps blocks that big on their own, but once the
+// first is freed it raises that threshold to the freed block's size and serves the next ones from
+// its heaps, which keep what is freed resident. A fixed threshold keeps every block over 1 MB
+// mapped, so that freeing it gives the memory back (10-15 MB less resident in a level).
+void keepBigBlocksMapped() {
+#ifdef __GLIBC__
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
+#endif
+}
+
 [[maybe_unused]] const bool installed = registerModule("render", 20, [](Engine& engine, const AppConfig& config) {
+    keepBigBlocksMapped();
     BackendOptions o;
     o.width = config.windowWidth, o.height = config.windowHeight;
     o.kind = config.headless ? BackendOptions::Kind::Headless : BackendOptions::Kind::Window;
