@@ -67,23 +67,10 @@ SpanImage::SpanImage(const PixelImage& straight) : width_(straight.width), heigh
     rowStart_.push_back(uint32_t(runs_.size()));
 }
 
-Compositor::Compositor(int width, int height)
-    : own_(width, height, 0xff000000u), target_(own_.pixels.data()), width_(width), height_(height), stride_(width) {}
-
-Compositor::Compositor(uint32_t* pixels, int width, int height, int stride)
-    : target_(pixels), width_(width), height_(height), stride_(stride) {}
-
-PixelImage Compositor::frame() const {
-    PixelImage out(width_, height_);
-    for (int y = 0; y < height_; ++y)
-        std::copy_n(target_ + size_t(y) * size_t(stride_), width_, out.pixels.begin() + ptrdiff_t(y) * width_);
-    return out;
-}
-
 void Compositor::clear(Color c) {
     uint32_t v = 0xff000000u | uint32_t(std::clamp(c.r, 0.0f, 1.0f) * 255 + 0.5f) << 16 |
                  uint32_t(std::clamp(c.g, 0.0f, 1.0f) * 255 + 0.5f) << 8 | uint32_t(std::clamp(c.b, 0.0f, 1.0f) * 255 + 0.5f);
-    for (int y = 0; y < height_; ++y) std::fill_n(rowAt(y), width_, v);
+    std::fill(frame_.pixels.begin(), frame_.pixels.end(), v);
 }
 
 void Compositor::draw(const SpanImage& img, int x, int y, int sx, int sy, int sw, int sh, Color tint) {
@@ -93,14 +80,14 @@ void Compositor::draw(const SpanImage& img, int x, int y, int sx, int sy, int sw
     sw = std::min(sw, img.width_ - sx), sh = std::min(sh, img.height_ - sy);
     if (x < 0) sx -= x, sw += x, x = 0;
     if (y < 0) sy -= y, sh += y, y = 0;
-    sw = std::min(sw, width_ - x), sh = std::min(sh, height_ - y);
+    sw = std::min(sw, frame_.width - x), sh = std::min(sh, frame_.height - y);
     if (sw <= 0 || sh <= 0) return;
     bool plain = tint == Color::white();
     uint32_t tr = factor(tint.r), tg = factor(tint.g), tb = factor(tint.b), ta = factor(tint.a);
     int clipLo = sx, clipHi = sx + sw;
     for (int row = 0; row < sh; ++row) {
         int srcY = sy + row;
-        uint32_t* dst = rowAt(y + row) + x - sx;
+        uint32_t* dst = frame_.pixels.data() + size_t(y + row) * size_t(frame_.width) + x - sx;
         for (uint32_t r = img.rowStart_[size_t(srcY)]; r < img.rowStart_[size_t(srcY) + 1]; ++r) {
             const SpanImage::Run& run = img.runs_[r];
             int lo = std::max<int>(run.x, clipLo), hi = std::min<int>(run.x + run.length, clipHi);
@@ -121,15 +108,15 @@ void Compositor::draw(const SpanImage& img, int x, int y, int sx, int sy, int sw
 
 void Compositor::fill(float x0, float y0, float x1, float y1, Color c) {
     int ix0 = std::max(0, int(std::lround(x0))), iy0 = std::max(0, int(std::lround(y0)));
-    int ix1 = std::min(width_, int(std::lround(x1))), iy1 = std::min(height_, int(std::lround(y1)));
+    int ix1 = std::min(frame_.width, int(std::lround(x1))), iy1 = std::min(frame_.height, int(std::lround(y1)));
     if (ix0 >= ix1 || iy0 >= iy1) return;
     uint32_t a = uint32_t(std::clamp(c.a, 0.0f, 1.0f) * 255 + 0.5f);
     auto ch = [a](float v) { return (uint32_t(std::clamp(v, 0.0f, 1.0f) * 255 + 0.5f) * a + 127) / 255; };
     uint32_t src = a << 24 | ch(c.r) << 16 | ch(c.g) << 8 | ch(c.b);
     for (int y = iy0; y < iy1; ++y) {
-        uint32_t* line = rowAt(y);
-        if (a == 255) std::fill(line + ix0, line + ix1, src | 0xff000000u);
+        uint32_t* row = frame_.pixels.data() + size_t(y) * size_t(frame_.width);
+        if (a == 255) std::fill(row + ix0, row + ix1, src | 0xff000000u);
         else
-            for (int x = ix0; x < ix1; ++x) line[x] = over(src, line[x]);
+            for (int x = ix0; x < ix1; ++x) row[x] = over(src, row[x]);
     }
 }

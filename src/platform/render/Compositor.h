@@ -33,17 +33,9 @@ private:
 
 class Compositor {
 public:
-    /// Draws into a frame of its own.
-    Compositor(int width, int height);
-    /// Draws into 0xAARRGGBB pixels someone else owns (a window's surface), rows `stride`
-    /// pixels apart: the frame is not copied again to be shown.
-    Compositor(uint32_t* pixels, int width, int height, int stride);
-    Compositor(const Compositor&) = delete;
-    Compositor& operator=(const Compositor&) = delete;
-    int width() const { return width_; }
-    int height() const { return height_; }
-    /// The pixels drawn into (its own or the surface's).
-    const uint32_t* target() const { return target_; }
+    Compositor(int width, int height) : frame_(width, height, 0xff000000u) {}
+    int width() const { return frame_.width; }
+    int height() const { return frame_.height; }
     void clear(Color c);
     /// Draws the part [sx, sx + sw) x [sy, sy + sh) of `image` with its top left at (x, y),
     /// multiplied by `tint` (white: as it is).
@@ -51,12 +43,8 @@ public:
     void draw(const SpanImage& image, int x, int y, Color tint) { draw(image, x, y, 0, 0, image.width(), image.height(), tint); }
     /// A solid rectangle, blended (x0 <= x1, y0 <= y1, pixels).
     void fill(float x0, float y0, float x1, float y1, Color c);
-    /// A copy of the frame as drawn (opaque).
-    PixelImage frame() const;
+    const PixelImage& frame() const { return frame_; }
 
 private:
-    uint32_t* rowAt(int y) { return target_ + size_t(y) * size_t(stride_); }
-    PixelImage own_;  // empty when drawing into someone else's pixels
-    uint32_t* target_;
-    int width_, height_, stride_;
+    PixelImage frame_;  // opaque
 };

@@ -168,27 +168,11 @@ public:
         return true;
     }
 
-    // The compositor draws straight into the window's surface when that holds 32-bit pixels of
-    // our layout (the usual case): no frame of our own, and nothing to convert when presenting.
-    // The surface changes when the window is resized.
     void fitCompositorToWindow() {
-        SDL_Surface* surface = SDL_GetWindowSurface(window_);
-        Uint32 format = surface ? surface->format->format : 0;
-        bool direct = surface && (format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888) &&
-                      !SDL_MUSTLOCK(surface) && surface->pitch % 4 == 0;
-        if (direct) {
-            if (compositor_ && direct_ && compositor_->target() == surface->pixels && compositor_->width() == surface->w &&
-                compositor_->height() == surface->h)
-                return;
-            compositor_ = std::make_unique<Compositor>(static_cast<uint32_t*>(surface->pixels), surface->w, surface->h, surface->pitch / 4);
-            direct_ = true;
-            return;
-        }
         int w = 0, h = 0;
         SDL_GetWindowSizeInPixels(window_, &w, &h);
-        if (!compositor_ || direct_ || compositor_->width() != w || compositor_->height() != h)
+        if (!compositor_ || compositor_->width() != w || compositor_->height() != h)
             compositor_ = std::make_unique<Compositor>(std::max(1, w), std::max(1, h));
-        direct_ = false;
     }
 
     glm::ivec2 outputSize() const override {
@@ -350,13 +334,12 @@ private:
     void presentSurface() {
         SDL_Surface* surface = SDL_GetWindowSurface(window_);
         if (!surface) return;
-        if (!direct_) {
-            int w = std::min(surface->w, compositor_->width()), h = std::min(surface->h, compositor_->height());
-            SDL_LockSurface(surface);
-            SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_ARGB8888, compositor_->target(), compositor_->width() * 4, surface->format->format,
-                              surface->pixels, surface->pitch);
-            SDL_UnlockSurface(surface);
-        }
+        const PixelImage& f = compositor_->frame();
+        int w = std::min(surface->w, f.width), h = std::min(surface->h, f.height);
+        SDL_LockSurface(surface);
+        SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_ARGB8888, f.pixels.data(), f.width * 4, surface->format->format, surface->pixels,
+                          surface->pitch);
+        SDL_UnlockSurface(surface);
         SDL_UpdateWindowSurface(window_);
     }
 
@@ -569,7 +552,6 @@ private:
     std::unique_ptr<Compositor> compositor_;
     size_t cacheBytes_ = BackendOptions().cacheBytes;
     bool ownsVideo_ = false;
-    bool direct_ = false;  // the compositor draws into the window's surface
     bool bake_ = false;
     bool vsync_ = false;
     std::string describe_;
