@@ -20,6 +20,8 @@
 #include "enemies/SpiderScript.h"
 #include "economy/Coins.h"
 #include "platform/anim/AnimationSystem.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -151,6 +153,10 @@ size_t launch(Game& game, const Level& level, int scale) {
             glm::vec3 p = o->transform().position();
             copy->transform().setPosition({p.x + width * static_cast<float>(k), p.y, p.z});
         }
+    // The music that started renders on worker threads for a second or two; frames are timed
+    // once it is done, so that they do not share the cores with it.
+    for (AudioSource* source : game.engine->findObjectsOfType<AudioSource>())
+        if (source->isPlaying() && source->clip.ptr) source->clip.ptr->samples();
     game.runFrame();
     return count;
 }

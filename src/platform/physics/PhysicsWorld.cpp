@@ -26,6 +26,24 @@ uint64_t ancestorsHash(const Transform* t) {
     }
     return h;
 }
+
+// World position, rotation and scale in one walk up the parents, point by point instead of through
+// world matrices: read for every body every step. Every pose that is compared with a later read
+// comes from here, so rounding never passes for a move.
+struct WorldPose {
+    glm::vec3 p;
+    glm::quat q;
+    glm::vec3 s;
+};
+WorldPose worldPose(const Transform& t) {
+    WorldPose w{t.localPosition, t.localRotation, t.localScale};
+    for (const Transform* a = t.parent(); a; a = a->parent()) {
+        w.p = a->localPosition + a->localRotation * (a->localScale * w.p);
+        w.q = a->localRotation * w.q;
+        w.s *= a->localScale;
+    }
+    return w;
+}
 } // namespace
 
 float twistZ(const glm::quat& q) {
@@ -74,10 +92,10 @@ PhysicsBody* PhysicsWorld::createBody(Transform& t, Rigidbody* rb) {
     PhysicsBody* b = owned.get();
     b->rb = rb;
     b->transform = &t;
-    glm::vec3 p = t.position();
-    glm::vec3 s = t.lossyScale();
+    WorldPose w = worldPose(t);
+    glm::vec3 p = w.p, s = w.s;
     b->pose = {p.x, p.y};
-    b->rotation = t.rotation();
+    b->rotation = w.q;
     b->angle = twistZ(b->rotation);
     b->bodyAngle = b->angle;
     b->scale = {s.x, s.y};
@@ -417,11 +435,9 @@ void PhysicsWorld::applyMass(PhysicsBody& b) {
 }
 
 void PhysicsWorld::readPose(PhysicsBody& b) {
-    Transform& t = *b.transform;
-    bool root = !t.parent();
-    glm::vec3 p = root ? t.localPosition : t.position();
-    glm::quat q = root ? t.localRotation : t.rotation();
-    glm::vec3 s = root ? t.localScale : t.lossyScale();
+    WorldPose w = worldPose(*b.transform);
+    glm::vec3 p = w.p, s = w.s;
+    glm::quat q = w.q;
     b.scale = {s.x, s.y};
     if (p.x == b.pose.x && p.y == b.pose.y && q == b.rotation) return;
     float a = q == b.rotation ? b.angle : twistZ(q);
@@ -522,9 +538,9 @@ void PhysicsWorld::writeBack() {
             t.setRotation(glm::angleAxis(a, glm::vec3(0, 0, 1)) * rest);
         }
         // Remember what the transform reads back, so that only a real script move teleports.
-        glm::vec3 w = t.parent() ? t.position() : t.localPosition;
-        b.pose = {w.x, w.y};
-        b.rotation = t.rotation();
+        WorldPose now = worldPose(t);
+        b.pose = {now.p.x, now.p.y};
+        b.rotation = now.q;
         b.angle = twistZ(b.rotation);
         b.bodyAngle = a;
         b.movedAt = stamp_ + 1;
