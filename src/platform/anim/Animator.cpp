@@ -351,10 +351,10 @@ bool Animator::isFar(const AnimView& view) {
     for (const Transform* t = root_->parent(); t; t = t->parent()) p = t->localPosition + t->localRotation * (t->localScale * p);
     glm::vec2 out = glm::max(glm::max(view.lo - glm::vec2(p), glm::vec2(p) - view.hi), glm::vec2(0));
     float beyond = std::max(out.x, out.y);  // units outside the rectangle
-    if (beyond <= 0) return false;
+    if (!(beyond > 0)) return false;  // inside, or a broken (NaN) position: animate
     // Reading the transform is the costly part (a cache miss per rig): a rig this far away
     // cannot reach the rectangle for a while, so it is looked at again only then.
-    if (view.reach > 0) farFrames_ = std::min(maxFarFrames, static_cast<int>(beyond / view.reach));
+    if (view.reach > 0) farFrames_ = static_cast<int>(std::min(static_cast<float>(maxFarFrames), beyond / view.reach));
     return true;
 }
 
