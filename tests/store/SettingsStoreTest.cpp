@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
@@ -65,6 +66,50 @@ size_t countLinesSinceMark(const std::string& text) {
     for (const std::string& line : Log::linesSinceMark())
         if (line.find(text) != std::string::npos) ++n;
     return n;
+}
+
+// Runs `writeOne(store, i)` for i = 1, 2, ... in a child process on the store in `dir`, the child
+// telling each returned write down a pipe; kills it with SIGKILL once `killAfter` writes are told,
+// reaps it, and returns the last write it told of (-1, with a failure, if it could not be run or
+// stopped by itself).
+int writesToldBeforeSigkill(const std::string& dir, int killAfter,
+                            const std::function<bool(SettingsStore&, int)>& writeOne) {
+    int channel[2];
+    if (pipe(channel) != 0) {
+        ADD_FAILURE() << "no pipe";
+        return -1;
+    }
+    pid_t child = fork();
+    if (child < 0) {
+        ADD_FAILURE() << "no fork";
+        return -1;
+    }
+    if (child == 0) {
+        close(channel[0]);
+        SettingsStore store;
+        store.open(dir);
+        for (int i = 1; i < 10000000; ++i) {
+            if (!writeOne(store, i)) _exit(4);
+            if (write(channel[1], &i, sizeof i) != sizeof i) _exit(2);
+        }
+        _exit(3);
+    }
+    close(channel[1]);
+    int acknowledged = 0;
+    int value = 0;
+    while (acknowledged < killAfter && read(channel[0], &value, sizeof value) == sizeof value)
+        acknowledged = value;
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    while (read(channel[0], &value, sizeof value) == sizeof value)
+        acknowledged = value;
+    close(channel[0]);
+    if (!WIFSIGNALED(status)) {
+        ADD_FAILURE() << "the writer stopped by itself, status " << status;
+        return -1;
+    }
+    return acknowledged;
 }
 
 // The same read rules must hold on disk and in memory.
@@ -188,34 +233,13 @@ TEST_F(StoreFolder, ValuesPersistAcrossReopen) {
 // had returned is there after the restart.
 TEST_F(StoreFolder, AcknowledgedWritesSurviveSigkill) {
     for (int round = 0; round < 6; ++round) {
-        int channel[2];
-        ASSERT_EQ(pipe(channel), 0);
-        pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            close(channel[0]);
-            SettingsStore store;
-            store.open(dir);
-            for (int i = 1; i < 10000000; ++i) {
-                store.setInt("Round" + std::to_string(round), i);
-                if (write(channel[1], &i, sizeof i) != sizeof i) _exit(2);
-            }
-            _exit(3);
-        }
-        close(channel[1]);
+        const std::string key = "Round" + std::to_string(round);
         // Later rounds run longer so that kills land at different points of the checkpoint cycle.
-        const int killAfter = 20 + round * 350;
-        int acknowledged = 0;
-        int value = 0;
-        while (acknowledged < killAfter && read(channel[0], &value, sizeof value) == sizeof value)
-            acknowledged = value;
-        kill(child, SIGKILL);
-        int status = 0;
-        waitpid(child, &status, 0);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself, status " << status;
-        while (read(channel[0], &value, sizeof value) == sizeof value)
-            acknowledged = value;
-        close(channel[0]);
+        const int acknowledged = writesToldBeforeSigkill(dir, 20 + round * 350, [&](SettingsStore& store, int i) {
+            store.setInt(key, i);
+            return true;
+        });
+        ASSERT_GE(acknowledged, 0);
 
         SettingsStore store;
         ASSERT_TRUE(store.open(dir));
@@ -274,35 +298,12 @@ TEST_F(StoreFolder, BatchIsStoredWholeOrNotAtAll) {
 TEST_F(StoreFolder, BatchIsNeverHalfStoredAfterSigkill) {
     const std::string pad(9000, 'x');
     for (int round = 0; round < 6; ++round) {
-        int channel[2];
-        ASSERT_EQ(pipe(channel), 0);
-        pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            close(channel[0]);
-            SettingsStore store;
-            store.open(dir);
-            for (int i = 1; i < 10000000; ++i) {
-                SettingsBatch batch;
-                batch.setInt("Coins", i).setString("Pad", std::to_string(i) + pad).setInt("Granted", i);
-                if (!store.apply(batch)) _exit(4);
-                if (write(channel[1], &i, sizeof i) != sizeof i) _exit(2);
-            }
-            _exit(3);
-        }
-        close(channel[1]);
-        const int killAfter = 30 + round * 200;
-        int acknowledged = 0;
-        int value = 0;
-        while (acknowledged < killAfter && read(channel[0], &value, sizeof value) == sizeof value)
-            acknowledged = value;
-        kill(child, SIGKILL);
-        int status = 0;
-        waitpid(child, &status, 0);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself, status " << status;
-        while (read(channel[0], &value, sizeof value) == sizeof value)
-            acknowledged = value;
-        close(channel[0]);
+        const int acknowledged = writesToldBeforeSigkill(dir, 30 + round * 200, [&](SettingsStore& store, int i) {
+            SettingsBatch batch;
+            batch.setInt("Coins", i).setString("Pad", std::to_string(i) + pad).setInt("Granted", i);
+            return store.apply(batch);
+        });
+        ASSERT_GE(acknowledged, 0);
 
         SettingsStore store;
         ASSERT_TRUE(store.open(dir));
