@@ -1,11 +1,14 @@
 #include "App.h"
 
 #include "ScenarioParse.h"
+#include "platform/core/AssetRoot.h"
+#include "platform/core/CrashReport.h"
 #include "platform/core/Engine.h"
 #include "platform/core/FramePacing.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/core/Scene.h"
+#include "platform/device/Device.h"
 #include "platform/services/GameServicesSetup.h"
 #include "platform/services/ServicesServer.h"
 #include "platform/services/ServicesWire.h"
@@ -18,7 +21,9 @@
 #include <fstream>
 #include <iostream>
 #include <nlohmann/json.hpp>
+#include <pwd.h>
 #include <random>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -67,12 +72,20 @@ std::string describeJson(const nlohmann::json& v) {
 
 } // namespace
 
+// A real bad memory access, so that the crash report shows what a player's would. Not in the
+// anonymous namespace: exported, the report names it.
+[[gnu::noinline]] void crashOnPurpose() {
+    Log::error("canopy: crashing on purpose (--debug-crash)");
+    volatile int* nowhere = nullptr;
+    *nowhere = 1;
+}
+
 std::string usageText() {
     return "usage: canopy [options]\n"
+           "  --version           print the game's version, then quit\n"
            "  --headless          no window and no audio device; fixed-length frames as fast as possible\n"
-           "  --data-dir DIR      settings, local services and canopy.log (default: " +
-           (defaultDataDir().empty() ? std::string("$XDG_DATA_HOME/canopy-quest") : defaultDataDir()) +
-           ")\n"
+           "  --data-dir DIR      settings, local services, canopy.log and crash reports (default: the\n"
+           "                      system's folder for the app's data, ~/.local/share/canopy-quest on Linux)\n"
            "  --fresh-data        empty the data folder first (only one the game made)\n"
            "  --seed N            seed the game's random numbers, so that a run replays exactly\n"
            "  --frames N          run N frames, then quit\n"
@@ -84,18 +97,39 @@ std::string usageText() {
            "  --services-server   serve the game services (players, scores, saved games) on 127.0.0.1\n"
            "                      from the data folder, for other instances; --port N (0: any free)\n"
            "  --services-url URL  use the services server at http://127.0.0.1:PORT, not the data folder\n"
-           "  --assets DIR        the asset folder (default: " CANOPY_ASSET_DIR ")\n"
+           "  --assets DIR        the asset folder (default: found beside the program)\n"
+           "  --log-level LEVEL   the lowest level shown on the console: trace, debug, info, warn (default),\n"
+           "                      error; the log file takes every level\n"
            "  --render-audio NAME FILE  write a sound or music of assets/audio as WAV, then quit\n"
            "  --help              show this\n";
 }
 
 std::string defaultDataDir() {
+    // The app's private folder on Android, $XDG_DATA_HOME/canopy-quest or ~/.local/share/canopy-quest
+    // on Linux: where earlier versions kept it too.
+    // A relative XDG_DATA_HOME is to be ignored, as the XDG base directory rules say.
     std::string xdg = envOrEmpty("XDG_DATA_HOME");
-    // Relative values are to be ignored, as the XDG base directory rules say.
-    if (!xdg.empty() && xdg[0] == '/') return (fs::path(xdg) / "canopy-quest").string();
     std::string home = envOrEmpty("HOME");
-    if (home.empty()) return "";
-    return (fs::path(home) / ".local" / "share" / "canopy-quest").string();
+    if ((xdg.empty() || xdg[0] == '/') && (!xdg.empty() || !home.empty())) {
+        if (char* pref = SDL_GetPrefPath(nullptr, "canopy-quest")) {
+            std::string dir = pref;
+            SDL_free(pref);
+            while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+            return dir;
+        }
+    }
+#ifndef __ANDROID__
+    if (!home.empty() && home[0] == '/') return (fs::path(home) / ".local" / "share" / "canopy-quest").string();
+    // Neither XDG_DATA_HOME nor HOME is set (a service, a bare container): the account's home.
+    long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(size_t(size > 0 ? size : 16384));
+    passwd entry{};
+    passwd* found = nullptr;
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir &&
+        found->pw_dir[0] == '/')
+        return (fs::path(found->pw_dir) / ".local" / "share" / "canopy-quest").string();
+#endif
+    return "";
 }
 
 bool displayAvailable() {
@@ -109,7 +143,6 @@ bool displayAvailable() {
 
 bool parseCommandLine(const std::vector<std::string>& args, AppOptions& out, std::string& error) {
     out = AppOptions{};
-    out.config.assetDir = CANOPY_ASSET_DIR;
     bool framesGiven = false;
     for (size_t i = 0; i < args.size(); ++i) {
         std::string flag = args[i];
@@ -130,6 +163,20 @@ bool parseCommandLine(const std::vector<std::string>& args, AppOptions& out, std
         if (flag == "--help" || flag == "-h") {
             if (!noValue()) return false;
             out.help = true;
+        } else if (flag == "--version") {
+            if (!noValue()) return false;
+            out.version = true;
+        } else if (flag == "--debug-crash") { // hidden: proves crash reports work
+            if (!noValue()) return false;
+            out.debugCrash = true;
+        } else if (flag == "--log-level") {
+            if (!value_()) return false;
+            std::optional<LogLevel> level = Log::parseLevel(value);
+            if (!level) {
+                error = "--log-level expects trace, debug, info, warn or error, found \"" + value + "\"";
+                return false;
+            }
+            out.consoleLevel = *level;
         } else if (flag == "--headless") {
             if (!noValue()) return false;
             out.config.headless = true;
@@ -219,10 +266,19 @@ bool parseCommandLine(const std::vector<std::string>& args, AppOptions& out, std
         error = "--frames and --scenario do not go together: the scenario says how many frames run";
         return false;
     }
-    if (out.config.dataDir.empty() && !out.help) {
+    if (out.help || out.version) return true;
+    if (out.config.assetDir.empty()) {
+        out.config.assetDir = AssetRoot::get();
+        if (out.config.assetDir.empty()) {
+            error = "no asset folder found beside the program (" + AssetRoot::programFolder() +
+                    "); pass --assets DIR";
+            return false;
+        }
+    }
+    if (out.config.dataDir.empty()) {
         out.config.dataDir = defaultDataDir();
         if (out.config.dataDir.empty()) {
-            error = "no data folder: HOME and XDG_DATA_HOME are unset; pass --data-dir DIR";
+            error = "no data folder: the system names none for this account; pass --data-dir DIR";
             return false;
         }
     }
@@ -344,6 +400,11 @@ int App::run() {
         return 1;
     }
     Log::setFile((fs::path(config.dataDir) / "canopy.log").string());
+    Log::setConsoleLevel(options_.consoleLevel);
+    CrashReport::install(config.dataDir, Device::appVersion());
+    CrashReport::takeNewReports(config.dataDir);
+    AssetRoot::set(config.assetDir);
+    if (options_.debugCrash) crashOnPurpose();
     if (options_.servicesServer)
         return runServicesServer(
             config.dataDir, options_.servicesPort < 0 ? ServicesWire::defaultPort : options_.servicesPort,
@@ -354,6 +415,7 @@ int App::run() {
 
     if (!options_.seedGiven) config.seed = std::random_device{}();
     Random::seed(config.seed);
+    Log::info(cat("canopy: version ", Device::appVersion(), " on ", Device::platformName()));
     Log::info(cat("canopy: starting", config.headless ? " headless" : "", ", seed ", config.seed, ", data ",
                   config.dataDir));
 

@@ -3,6 +3,7 @@
 // with its modules, and the frame loop (or a scenario driving it).
 
 #include "ScenarioRunner.h"
+#include "platform/core/Log.h"
 #include "platform/core/Modules.h"
 #include "platform/store/SettingsStore.h"
 
@@ -23,15 +24,21 @@ struct AppOptions {
     int servicesPort = -1;       // --port N for the services server; -1: its default port
     std::string servicesUrl;     // --services-url URL: play against that services server
     bool help = false;
+    bool version = false;                      // --version
+    bool debugCrash = false;                   // --debug-crash: dies of a bad memory access
+    LogLevel consoleLevel = LogLevel::warn;    // --log-level
 };
 
 /// Parses the arguments after the program name; false with a one-line `error` on a bad one.
 bool parseCommandLine(const std::vector<std::string>& args, AppOptions& out, std::string& error);
 std::string usageText();
-/// $XDG_DATA_HOME/canopy-quest, else ~/.local/share/canopy-quest; "" when neither can be known.
+/// The system's folder for the app's data (SDL_GetPrefPath): $XDG_DATA_HOME/canopy-quest, else
+/// ~/.local/share/canopy-quest, with HOME unset the account's home; "" when none can be known.
 std::string defaultDataDir();
 /// True when a window can be opened: a display is named, or SDL is told which video driver to use.
 bool displayAvailable();
+/// Dies of a bad memory access (--debug-crash), to prove crash reports.
+void crashOnPurpose();
 
 /// assets/project.json: the scene files by build index and the world's gravity.
 struct ProjectSettings {

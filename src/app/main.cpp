@@ -2,6 +2,7 @@
 
 #include "App.h"
 #include "platform/audio/AudioExport.h"
+#include "platform/device/Device.h"
 
 #include <SDL.h> // on Android and Windows this renames main to the entry point SDL calls
 #include <iostream>
@@ -25,6 +26,10 @@ int main(int argc, char* argv[]) {
     }
     if (options.help) {
         std::cout << usageText();
+        return 0;
+    }
+    if (options.version) {
+        std::cout << "canopy " << Device::appVersion() << std::endl;
         return 0;
     }
     if (!options.servicesServer && !options.config.headless && !displayAvailable()) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -80,6 +81,7 @@ TEST(AppCommandLine, RejectsBadArguments) {
         {{"--dt=nan"}, "--dt expects a frame length"},
         {{"--data-dir="}, "--data-dir needs a value, found an empty one"},
         {{"--headless=yes"}, "--headless takes no value"},
+        {{"--log-level", "loud"}, "--log-level expects trace, debug, info, warn or error, found \"loud\""},
         {{"--frames", "5", "--scenario", "a.scenario"}, "--frames and --scenario do not go together"},
     };
     for (const Case& c : cases) {
@@ -94,20 +96,26 @@ TEST(AppCommandLine, RejectsBadArguments) {
 TEST(AppCommandLine, DataFolderDefaultsToTheUsersDataHome) {
     std::string oldXdg = std::getenv("XDG_DATA_HOME") ? std::getenv("XDG_DATA_HOME") : "";
     std::string oldHome = std::getenv("HOME") ? std::getenv("HOME") : "";
-    setenv("HOME", "/home/ann", 1);
-    setenv("XDG_DATA_HOME", "/data/ann", 1);
-    EXPECT_EQ(defaultDataDir(), "/data/ann/canopy-quest");
+    // The system's folder is made when first asked for, so the homes are scratch folders.
+    fs::path scratch = fs::temp_directory_path() / ("canopy-home-" + std::to_string(getpid()));
+    fs::remove_all(scratch);
+    std::string ann = (scratch / "home" / "ann").string(), data = (scratch / "data" / "ann").string();
+    setenv("HOME", ann.c_str(), 1);
+    setenv("XDG_DATA_HOME", data.c_str(), 1);
+    EXPECT_EQ(defaultDataDir(), data + "/canopy-quest");
     setenv("XDG_DATA_HOME", "relative/ignored", 1);
-    EXPECT_EQ(defaultDataDir(), "/home/ann/.local/share/canopy-quest");
+    EXPECT_EQ(defaultDataDir(), ann + "/.local/share/canopy-quest");
     unsetenv("XDG_DATA_HOME");
-    EXPECT_EQ(defaultDataDir(), "/home/ann/.local/share/canopy-quest");
+    EXPECT_EQ(defaultDataDir(), ann + "/.local/share/canopy-quest");
     AppOptions o;
     std::string error;
     ASSERT_TRUE(parseCommandLine({"--headless"}, o, error));
-    EXPECT_EQ(o.config.dataDir, "/home/ann/.local/share/canopy-quest");
+    EXPECT_EQ(o.config.dataDir, ann + "/.local/share/canopy-quest");
+    // With HOME unset too the game still starts: in the account's home.
     unsetenv("HOME");
-    EXPECT_FALSE(parseCommandLine({"--headless"}, o, error));
-    EXPECT_NE(error.find("pass --data-dir"), std::string::npos) << error;
+    ASSERT_TRUE(parseCommandLine({"--headless"}, o, error)) << error;
+    EXPECT_EQ(o.config.dataDir, std::string(getpwuid(getuid())->pw_dir) + "/.local/share/canopy-quest");
+    fs::remove_all(scratch);
 
     if (!oldHome.empty()) setenv("HOME", oldHome.c_str(), 1);
     if (!oldXdg.empty()) setenv("XDG_DATA_HOME", oldXdg.c_str(), 1);

@@ -1,11 +1,15 @@
 // The real program, run as a child process: exit statuses and the lines it prints.
 
+#include "platform/device/Device.h"
+
 #include <algorithm>
+#include <csignal>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <regex>
 #include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -145,7 +149,16 @@ TEST(AppBinary, HeadlessFramesRunAndExit) {
     ProcessResult r = runCanopy(
         dir, {"--headless", "--frames", "30", "--seed", "7", "--data-dir", (dir / "data").string()});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.err.find("seed 7"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("seed 7"), std::string::npos) << "the console shows warnings and errors only";
+    std::ifstream logFile(dir / "data" / "canopy.log");
+    std::string first;
+    std::getline(logFile, first);
+    // Time stamp, level, area, then the words.
+    EXPECT_TRUE(std::regex_search(first, std::regex(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}Z info  app +canopy: version )")))
+        << first;
+    std::stringstream rest;
+    rest << logFile.rdbuf();
+    EXPECT_NE(rest.str().find("seed 7"), std::string::npos) << rest.str();
 
     // A broken asset folder is reported with the file, and the run fails.
     fs::create_directories(dir / "assets");
@@ -165,4 +178,38 @@ TEST(AppBinary, HeadlessFramesRunAndExit) {
     EXPECT_NE(badScene.err.find("canopy: scene 0 (scenes/A.json) did not load: scenes: cannot load scene 0:"),
               std::string::npos)
         << badScene.err;
+}
+
+TEST(AppBinary, VersionIsTheProjectsOne) {
+    fs::path dir = workDir("version");
+    ProcessResult r = runCanopy(dir, {"--version"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "canopy " + Device::appVersion() + "\n");
+    EXPECT_TRUE(std::regex_match(Device::appVersion(), std::regex(R"(\d+\.\d+\.\d+)"))) << Device::appVersion();
+}
+
+TEST(AppBinary, ACrashLeavesAReportThatTheNextStartMentionsOnce) {
+    fs::path dir = workDir("crash");
+    std::string data = (dir / "data").string();
+    ProcessResult crashed = runCanopy(dir, {"--headless", "--frames", "5", "--debug-crash", "--data-dir", data});
+    EXPECT_EQ(crashed.status, 128 + SIGSEGV) << crashed.err;
+    std::vector<fs::path> reports;
+    for (const fs::directory_entry& e : fs::directory_iterator(data))
+        if (e.path().filename().string().rfind("crash-", 0) == 0) reports.push_back(e.path());
+    ASSERT_EQ(reports.size(), 1u) << crashed.err;
+    std::string report = readAll(reports[0]);
+    EXPECT_NE(report.find("Canopy Quest " + Device::appVersion() + " crashed"), std::string::npos) << report;
+    EXPECT_NE(report.find("SIGSEGV"), std::string::npos) << report;
+    size_t trace = report.find("backtrace:\n");
+    ASSERT_NE(trace, std::string::npos) << report;
+    EXPECT_GE(std::count(report.begin() + long(trace), report.end(), '\n'), 4) << report;
+    EXPECT_NE(report.find("crashOnPurpose"), std::string::npos) << "functions are named: " << report;
+    EXPECT_NE(crashed.err.find(reports[0].filename().string()), std::string::npos) << crashed.err;
+
+    ProcessResult next = runCanopy(dir, {"--headless", "--frames", "1", "--data-dir", data});
+    EXPECT_EQ(next.status, 0) << next.err;
+    EXPECT_NE(next.err.find("the last run crashed; its report is"), std::string::npos) << next.err;
+    EXPECT_NE(readAll(dir / "data" / "canopy.log").find("the last run crashed"), std::string::npos);
+    ProcessResult third = runCanopy(dir, {"--headless", "--frames", "1", "--data-dir", data});
+    EXPECT_EQ(third.err.find("the last run crashed"), std::string::npos) << "said once: " << third.err;
 }

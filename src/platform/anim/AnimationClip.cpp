@@ -1,6 +1,7 @@
 #include "platform/anim/AnimationClip.h"
 
 #include "platform/anim/AnimJson.h"
+#include "platform/core/AssetRoot.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/reflect/Reflect.h"
@@ -43,7 +44,7 @@ std::string assetFile(const std::string& path) {
     std::stringstream parts(path);
     for (std::string part; std::getline(parts, part, '/');)
         if (part == "..") return "";
-    std::string dir = Engine::exists() ? Engine::current().assetDir() : std::string(CANOPY_ASSET_DIR);
+    std::string dir = Engine::exists() ? Engine::current().assetDir() : AssetRoot::get();
     return dir + "/" + path;
 }
 

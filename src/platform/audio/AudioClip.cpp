@@ -1,6 +1,7 @@
 #include "platform/audio/AudioClip.h"
 
 #include "platform/audio/Synth.h"
+#include "platform/core/AssetRoot.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/reflect/Reflect.h"
@@ -29,7 +30,7 @@ Cache& cache() {
     return c;
 }
 
-std::string assetDir() { return Engine::exists() ? Engine::current().assetDir() : std::string(CANOPY_ASSET_DIR); }
+std::string assetDir() { return Engine::exists() ? Engine::current().assetDir() : AssetRoot::get(); }
 
 // Asset paths stay inside the asset folder.
 bool safePath(const std::string& path) {

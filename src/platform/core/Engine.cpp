@@ -1,5 +1,6 @@
 #include "platform/core/Engine.h"
 
+#include "platform/core/AssetRoot.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/net/MainThreadQueue.h"
@@ -12,7 +13,7 @@ Engine* currentEngine = nullptr;
 constexpr int maxFixedStepsPerFrame = 8;  // beyond this a slow frame drops time instead of spiralling
 }  // namespace
 
-Engine::Engine(std::string assetDir) : assetDir_(assetDir.empty() ? CANOPY_ASSET_DIR : std::move(assetDir)) {
+Engine::Engine(std::string assetDir) : assetDir_(assetDir.empty() ? AssetRoot::get() : std::move(assetDir)) {
     assert(!currentEngine && "one engine at a time");
     currentEngine = this;
     templates_ = std::make_unique<Scene>("Templates", -1);

@@ -1,6 +1,7 @@
 #include "platform/device/Device.h"
 
 #include "platform/core/Log.h"
+#include "platform/device/Version.h"
 
 #include <SDL.h>
 #include <atomic>
@@ -8,9 +9,6 @@
 #include <ctime>
 #include <mutex>
 
-#ifndef CANOPY_APP_VERSION
-#define CANOPY_APP_VERSION "1.0.0"
-#endif
 
 namespace {
 // Longer addresses are refused: browsers and intent handlers truncate or reject them anyway.

@@ -21,7 +21,7 @@ public:
     static bool isValidUrl(const std::string& url);
     static void setOpenLinksForReal(bool on);
 
-    /// The game's version, e.g. "1.0.0".
+    /// The game's version, the project's one: "1.1.0".
     static std::string appVersion();
     /// "Linux", "Android", ... as SDL names the platform.
     static std::string platformName();

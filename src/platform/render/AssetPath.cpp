@@ -1,5 +1,6 @@
 #include "platform/render/AssetPath.h"
 
+#include "platform/core/AssetRoot.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 
@@ -9,7 +10,7 @@
 
 namespace AssetPath {
 
-std::string assetDir() { return Engine::exists() ? Engine::current().assetDir() : std::string(CANOPY_ASSET_DIR); }
+std::string assetDir() { return Engine::exists() ? Engine::current().assetDir() : AssetRoot::get(); }
 
 bool resolve(const std::string& assetPath, std::string& file, const char* what) {
     std::filesystem::path p(assetPath);
