@@ -1,6 +1,7 @@
 #include "services/CloudSaver.h"
 
 #include "hero/Initialization.h"
+#include "hero/PlayerManeger.h"
 #include "level/LevelManeger.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -14,6 +15,7 @@
 #include <cmath>
 #include <ctime>
 #include <limits>
+#include <string_view>
 
 REFLECT_COMPONENT(CloudSaver) {
     t.field("userSignedIn", &CloudSaver::userSignedIn);
@@ -36,15 +38,55 @@ std::string savedAtText() {
     return std::string("Saved at: ") + buf;
 }
 
-// A restored integer: written when the record's value is not 0 (the stored one is kept otherwise).
-void restoreNonZero(const char* key, int value) {
-    if (value != 0) Prefs::SetInt(key, value);
-}
+// How a restored key is written. Every value that would be written must lie in its range, or
+// the whole record is refused.
+enum class RestoreRule {
+    Never,   // saved, never restored (the experience belongs to the hero level being played)
+    Always,  // written as it is, 0 too
+    NonZero, // 0 keeps the stored value
+    Floor,   // below the power-up floor (0..4) keeps the stored value
+};
 
-// A restored duration: written only when it is at least the 5 s floor.
-void restoreDuration(const char* key, int value) {
-    if (value >= 5) Prefs::SetInt(key, value);
-}
+// The store keys a saved game carries, spelt as the rest of the game spells them. Collect and
+// Restore both walk this one table, so a key can only be misspelt in one place.
+// Upper bounds are what no play can reach (the game's own limits are lower), so that a save
+// from a later build with more upgrades still restores while hostile values are refused.
+struct SavedKey {
+    const char* key;
+    const char* field;
+    int SaveData::*member;
+    RestoreRule rule;
+    int min, max;
+};
+
+constexpr int anyCount = std::numeric_limits<int>::max(); // lifetime counters saturate there
+
+const SavedKey savedKeys[] = {
+    // In the order a restore writes them.
+    {"Total_Coins", "TotalCoins", &SaveData::TotalCoins, RestoreRule::NonZero, 0, 1000000000},
+    {"Level", "Level", &SaveData::Level, RestoreRule::NonZero, 1, PlayerManeger::maxExperienceLevel + 1},
+    {"Unlocked_Level", "LevelUnlocked", &SaveData::LevelUnlocked, RestoreRule::NonZero, 0,
+     CloudSaver::maxStarEntries},
+    {"Selected_bullet", "Projectile", &SaveData::Projectile, RestoreRule::Always, 0, 1},
+    {"Duration2x", "Duration2x", &SaveData::Duration2x, RestoreRule::Floor, 5, 1000},
+    {"ShieldDuration", "ShieldDuration", &SaveData::ShieldDuration, RestoreRule::Floor, 5, 1000},
+    {"MagnetDuration", "MagnetDuration", &SaveData::MagnetDuration, RestoreRule::Floor, 5, 1000},
+    {"FireDamage", "FireDamage", &SaveData::FireDamage, RestoreRule::NonZero, 0, 100},
+    {"Hammerdamage", "HammerDamage", &SaveData::HammerDamage, RestoreRule::NonZero, 0, 100},
+    {"Total2x", "Total2x", &SaveData::Total2x, RestoreRule::NonZero, 0, 10000},
+    {"TotalMagnets", "TotalMagnets", &SaveData::TotalMagnets, RestoreRule::NonZero, 0, 10000},
+    {"TotalShields", "TotalShields", &SaveData::TotalShields, RestoreRule::NonZero, 0, 10000},
+    {"WeaponsUnlocked", "WeaponsUnlocked", &SaveData::WeaponsUnlocked, RestoreRule::NonZero, 0, 2},
+    {"Player_Health", "TotalHealth", &SaveData::TotalHealth, RestoreRule::NonZero, 1, 100},
+    {"Player_Energy", "TotalEnergy", &SaveData::TotalEnergy, RestoreRule::NonZero, 1, 100},
+    {"Total_Score", "TotalScore", &SaveData::TotalScore, RestoreRule::NonZero, 0, anyCount},
+    {"Coins_collected", "CoinsCollected", &SaveData::CoinsCollected, RestoreRule::NonZero, 0, anyCount},
+    {"Coin_Spent", "CoinsSpent", &SaveData::CoinsSpent, RestoreRule::NonZero, 0, anyCount},
+    {"AnimalRescued", "AnimalRescued", &SaveData::AnimalRescued, RestoreRule::NonZero, 0, anyCount},
+    {"TimesPlayed", "TimesPlayed", &SaveData::TimesPlayed, RestoreRule::NonZero, 0, anyCount},
+    {"Enemies_killed", "EnemiesKilled", &SaveData::EnemiesKilled, RestoreRule::NonZero, 0, anyCount},
+    {"Experience", "PlayerExperience", &SaveData::PlayerExperience, RestoreRule::Never, 0, anyCount},
+};
 
 } // namespace
 
@@ -125,28 +167,8 @@ void CloudSaver::OnSavedGameSelected(ServicesStatus, const SavedGameMetadata&) {
 
 SaveData CloudSaver::Collect() {
     SaveData d;
-    d.Projectile = Prefs::GetInt("Selected_bullet");
-    d.PlayerExperience = Prefs::GetInt("Experience");
-    d.TotalMagnets = Prefs::GetInt("TotalMagnets");
-    d.Total2x = Prefs::GetInt("Total2x");
-    d.TotalShields = Prefs::GetInt("TotalShields");
-    d.TotalHealth = Prefs::GetInt("Player_Health");
-    d.TotalEnergy = Prefs::GetInt("Player_Energy");
-    d.EnemiesKilled = Prefs::GetInt("Enemies_killed");
-    d.CoinsCollected = Prefs::GetInt("Coins_collected");
-    d.CoinsSpent = Prefs::GetInt("Coin_Spent");
-    d.TotalScore = Prefs::GetInt("Total_Score");
-    d.TimesPlayed = Prefs::GetInt("TimesPlayed");
-    d.AnimalRescued = Prefs::GetInt("AnimalRescued");
-    d.Level = Prefs::GetInt("Level");
-    d.LevelUnlocked = Prefs::GetInt("Unlocked_Level");
-    d.FireDamage = Prefs::GetInt("FireDamage");
-    d.HammerDamage = Prefs::GetInt("Hammerdamage");
-    d.TotalCoins = Prefs::GetInt("Total_Coins");
-    d.WeaponsUnlocked = Prefs::GetInt("WeaponsUnlocked");
-    d.MagnetDuration = Prefs::GetInt("MagnetDuration");
-    d.Duration2x = Prefs::GetInt("Duration2x");
-    d.ShieldDuration = Prefs::GetInt("ShieldDuration");
+    for (const SavedKey& k : savedKeys)
+        d.*k.member = Prefs::GetInt(k.key);
 
     int entries = d.LevelUnlocked;
     if (entries < 0) entries = 0;
@@ -166,46 +188,43 @@ SaveData CloudSaver::Collect() {
     return d;
 }
 
-void CloudSaver::Restore(const SaveData& d) {
-    restoreNonZero("Total_Coins", d.TotalCoins);
-    restoreNonZero("Level", d.Level);
-    restoreNonZero("Unlocked_Level", d.LevelUnlocked);
-    Prefs::SetInt("Selected_bullet", d.Projectile);
-    restoreDuration("Duration2x", d.Duration2x);
-    restoreDuration("ShieldDuration", d.ShieldDuration);
-    restoreDuration("MagnetDuration", d.MagnetDuration);
-    restoreNonZero("FireDamage", d.FireDamage);
-    restoreNonZero("Hammerdamage", d.HammerDamage);
-    restoreNonZero("Total2x", d.Total2x);
-    restoreNonZero("TotalMagnets", d.TotalMagnets);
-    restoreNonZero("TotalShields", d.TotalShields);
-    restoreNonZero("WeaponsUnlocked", d.WeaponsUnlocked);
-    restoreNonZero("Player_Health", d.TotalHealth);
-    restoreNonZero("Player_Energy", d.TotalEnergy);
-    restoreNonZero("Total_Score", d.TotalScore);
-    restoreNonZero("Coins_collected", d.CoinsCollected);
-    restoreNonZero("Coin_Spent", d.CoinsSpent);
-    restoreNonZero("AnimalRescued", d.AnimalRescued);
-    restoreNonZero("TimesPlayed", d.TimesPlayed);
-    restoreNonZero("Enemies_killed", d.EnemiesKilled);
-    // The experience is never restored: it belongs to the hero level being played.
+bool CloudSaver::Restore(const SaveData& d, std::string& why) {
+    // Everything is checked before anything is written, and the writes go in together: a record
+    // is taken whole or not at all.
+    SettingsBatch batch;
+    int unlocked = Prefs::GetInt("Unlocked_Level");
+    for (const SavedKey& k : savedKeys) {
+        int value = d.*k.member;
+        if (k.rule == RestoreRule::Never) continue;
+        if (k.rule == RestoreRule::NonZero && value == 0) continue;
+        if (k.rule == RestoreRule::Floor && value >= 0 && value < k.min) continue;
+        if (value < k.min || value > k.max) {
+            why = cat("field \"", k.field, "\" (store key \"", k.key, "\"): ", value, " is outside ", k.min,
+                      "..", k.max);
+            return false;
+        }
+        batch.setInt(k.key, value);
+        if (std::string_view(k.key) == "Unlocked_Level") unlocked = value;
+    }
+    for (size_t i = 0; i < d.Stars.size(); ++i)
+        if (d.Stars[i] < 0 || d.Stars[i] > 3) {
+            why = cat("field \"Stars\" entry ", i, ": ", d.Stars[i], " is not a star count (0 to 3)");
+            return false;
+        }
 
     // Stars of levels 0 up to the restored unlocked one, where the record has them. A best count
     // only rises, so a record with fewer stars than this device keeps the device's.
-    int unlocked = Prefs::GetInt("Unlocked_Level");
     int levels = LevelCount();
     for (int i = 0; i <= unlocked && size_t(i) < d.Stars.size(); ++i) {
         if (levels >= 0 && i >= levels) break;
-        int stars = d.Stars[size_t(i)];
-        if (stars <= 0) continue;
-        if (stars > 3) {
-            Log::error(cat("cloud save: Stars[", i, "] = ", stars, " is not a star count (1 to 3); level ", i,
-                           " keeps its stars"));
-            continue;
-        }
         std::string key = cat("LevelStars", i);
-        if (stars > Prefs::GetInt(key)) Prefs::SetInt(key, stars);
+        if (d.Stars[size_t(i)] > Prefs::GetInt(key)) batch.setInt(key, d.Stars[size_t(i)]);
     }
+    if (!Prefs::Apply(batch)) {
+        why = "the settings store cannot take the values (see the store's message)";
+        return false;
+    }
+    return true;
 }
 
 bool CloudSaver::RestoreBytes(const std::vector<uint8_t>& bytes, const std::string& source) {
@@ -215,7 +234,10 @@ bool CloudSaver::RestoreBytes(const std::vector<uint8_t>& bytes, const std::stri
         Log::error(cat("Failed to read binary data: ", source, ": ", error));
         return false;
     }
-    Restore(*record);
+    if (!Restore(*record, error)) {
+        Log::error(cat("Cloud save refused: ", source, ": ", error, "; nothing was restored"));
+        return false;
+    }
     return true;
 }
 

@@ -4,8 +4,9 @@
 // takes over the next time the game scene loads. Sign-in is the leaderboard manager's: these
 // operations do not sign in by themselves.
 //
-// Two faults of the old save flow are mended here. A record is written to the store only once it
-// has decoded whole; a record that fails to decode writes nothing. And the played time saved
+// Faults of the old save flow are mended here. A record is written to the store only once it has
+// decoded whole and every value it would write lies in its key's range, and then in one
+// transaction; any other record writes nothing. And the played time saved
 // with each version grows (the previous total plus the time played since), where it used to
 // wrap at 60 minutes, so that keeping the longest played version keeps the newest progress.
 
@@ -53,10 +54,12 @@ public:
 
     /// The record SaveGame sends, built from the settings store.
     static SaveData Collect();
-    /// Writes a decoded record into the settings store, each key under its condition.
-    static void Restore(const SaveData& data);
-    /// Decodes and restores; false (with "Failed to read binary data: ..." logged and the store
-    /// untouched) when the bytes are not a whole SaveData. `source` names them in the message.
+    /// Writes a decoded record into the settings store in one transaction, each key under its
+    /// condition. False, with `why` naming the field, the value and its range, and the store
+    /// untouched, when any value that would be written lies outside its range.
+    static bool Restore(const SaveData& data, std::string& why);
+    /// Decodes and restores; false (logged, naming `source`, and the store untouched) when the
+    /// bytes are not a whole SaveData or a value is out of range.
     static bool RestoreBytes(const std::vector<uint8_t>& bytes, const std::string& source);
     /// The played time to save: previous + time played since, at least one second more, never wrapping.
     static int64_t NextPlayedTime(int64_t previousMs, double secondsSince);

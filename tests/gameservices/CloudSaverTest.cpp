@@ -106,7 +106,8 @@ TEST_F(CloudSave, StarsStayWithinTheLevelsOfWorldOne) {
     SaveData d;
     d.LevelUnlocked = 4;
     d.Stars = {3, 3, 3, 3};
-    CloudSaver::Restore(d);
+    std::string why;
+    ASSERT_TRUE(CloudSaver::Restore(d, why)) << why;
     EXPECT_EQ(Prefs::GetInt("LevelStars1"), 3);
     EXPECT_EQ(Prefs::GetInt("LevelStars2"), 2); // past world 1: left as it was
     Initialization::instance = nullptr;
@@ -134,23 +135,134 @@ TEST_F(CloudSave, RestoreWritesEachKeyOnlyUnderItsCondition) {
          "LevelStars0", 3, 3},
         {"stars beyond the record are left", [](SaveData& d) { d.LevelUnlocked = 5, d.Stars = {2}; },
          "LevelStars3", 2, 2},
-        {"a star count above 3 is bad data", [](SaveData& d) { d.LevelUnlocked = 2, d.Stars = {9}; },
-         "LevelStars0", 1, 1},
     };
     for (const Case& c : cases) {
         Prefs::DeleteAll();
         Prefs::SetInt(c.key, c.stored);
         SaveData d;
         c.set(d);
-        CloudSaver::Restore(d);
+        std::string why;
+        EXPECT_TRUE(CloudSaver::Restore(d, why)) << c.what << ": " << why;
         EXPECT_EQ(Prefs::GetInt(c.key), c.after) << c.what;
     }
     // Everything but the weapon stays absent when the record holds zeros.
     Prefs::DeleteAll();
-    CloudSaver::Restore(SaveData{});
+    std::string why;
+    EXPECT_TRUE(CloudSaver::Restore(SaveData{}, why)) << why;
     auto keys = Prefs::current().dump();
     ASSERT_EQ(keys.size(), 1u);
     EXPECT_EQ(keys[0].first, "Selected_bullet");
+}
+
+// Every key a saved game carries, spelt as the game reads it, with a value that no other key has:
+// a key misspelt on either side of the cloud save comes back as something else, or not at all.
+TEST_F(CloudSave, EveryKeyOfTheSavedGameComesBackAsItWas) {
+    const std::vector<std::pair<const char*, int>> restored = {
+        {"Total_Coins", 9999},   {"Level", 9},          {"Unlocked_Level", 3}, {"Selected_bullet", 1},
+        {"Duration2x", 11},      {"ShieldDuration", 12}, {"MagnetDuration", 13}, {"FireDamage", 4},
+        {"Hammerdamage", 5},     {"Total2x", 21},       {"TotalMagnets", 22},  {"TotalShields", 23},
+        {"WeaponsUnlocked", 2},  {"Player_Health", 6},  {"Player_Energy", 7},  {"Total_Score", 40001},
+        {"Coins_collected", 40002}, {"Coin_Spent", 40003}, {"AnimalRescued", 17}, {"TimesPlayed", 40004},
+        {"Enemies_killed", 40005},
+    };
+    for (const auto& [key, value] : restored)
+        Prefs::SetInt(key, value);
+    Prefs::SetInt("Experience", 55);
+    Prefs::SetInt("LevelStars0", 3);
+    Prefs::SetInt("LevelStars1", 1);
+    Prefs::SetInt("LevelStars2", 2);
+    std::vector<uint8_t> bytes = SaveData::ToBytes(CloudSaver::Collect());
+
+    Prefs::DeleteAll();
+    Prefs::SetInt("Experience", 8); // the hero level being played keeps its experience
+    ASSERT_TRUE(CloudSaver::RestoreBytes(bytes, "test"));
+    for (const auto& [key, value] : restored)
+        EXPECT_EQ(Prefs::GetInt(key), value) << key;
+    EXPECT_EQ(Prefs::GetInt("Experience"), 8);
+    EXPECT_EQ(Prefs::GetInt("LevelStars0"), 3);
+    EXPECT_EQ(Prefs::GetInt("LevelStars1"), 1);
+    EXPECT_EQ(Prefs::GetInt("LevelStars2"), 2);
+    std::string error;
+    EXPECT_EQ(SaveData::FromBytes(bytes, error)->PlayerExperience, 55);
+    // Nothing else was written: 21 keys, the experience and three star counts.
+    EXPECT_EQ(Prefs::current().dump().size(), restored.size() + 4);
+}
+
+TEST_F(CloudSave, AnOutOfRangeValueRefusesTheWholeRecord) {
+    struct Case {
+        int SaveData::*field;
+        int value;
+        const char* named; // in the message
+    };
+    const Case cases[] = {
+        {&SaveData::LevelUnlocked, -3, "\"LevelUnlocked\" (store key \"Unlocked_Level\"): -3 is outside 0..1000"},
+        {&SaveData::LevelUnlocked, 1001, "\"LevelUnlocked\""},
+        {&SaveData::TotalCoins, INT32_MIN, "\"TotalCoins\" (store key \"Total_Coins\")"},
+        {&SaveData::TotalCoins, INT32_MAX, "\"TotalCoins\""},
+        {&SaveData::Level, 99999, "\"Level\" (store key \"Level\"): 99999 is outside 1..13"},
+        {&SaveData::Level, -1, "\"Level\""},
+        {&SaveData::TotalHealth, INT32_MAX, "\"TotalHealth\" (store key \"Player_Health\")"},
+        {&SaveData::TotalEnergy, -2, "\"TotalEnergy\""},
+        {&SaveData::Projectile, 99, "\"Projectile\" (store key \"Selected_bullet\"): 99 is outside 0..1"},
+        {&SaveData::Projectile, -1, "\"Projectile\""},
+        {&SaveData::MagnetDuration, INT32_MAX, "\"MagnetDuration\""},
+        {&SaveData::Duration2x, -5, "\"Duration2x\""},
+        {&SaveData::ShieldDuration, 2147483647, "\"ShieldDuration\""},
+        {&SaveData::FireDamage, -1, "\"FireDamage\""},
+        {&SaveData::HammerDamage, 500, "\"HammerDamage\" (store key \"Hammerdamage\")"},
+        {&SaveData::WeaponsUnlocked, 3, "\"WeaponsUnlocked\""},
+        {&SaveData::TotalMagnets, -1, "\"TotalMagnets\""},
+        {&SaveData::Total2x, 1000000, "\"Total2x\""},
+        {&SaveData::TotalShields, -7, "\"TotalShields\""},
+        {&SaveData::EnemiesKilled, -1, "\"EnemiesKilled\""},
+        {&SaveData::CoinsCollected, INT32_MIN, "\"CoinsCollected\""},
+        {&SaveData::CoinsSpent, -1, "\"CoinsSpent\""},
+        {&SaveData::TotalScore, -1, "\"TotalScore\""},
+        {&SaveData::TimesPlayed, -1, "\"TimesPlayed\""},
+        {&SaveData::AnimalRescued, -1, "\"AnimalRescued\""},
+    };
+    // A record otherwise good: a restore that wrote key by key would leave these behind.
+    SaveData good;
+    good.TotalCoins = 5000;
+    good.Level = 4;
+    good.LevelUnlocked = 2;
+    good.Stars = {3, 3};
+    good.TotalHealth = 5;
+    Prefs::SetInt("Total_Coins", 33);
+    Prefs::SetInt("Unlocked_Level", 4);
+    Prefs::SetInt("LevelStars0", 1);
+    Prefs::SetString("REWARD_TIME", "123");
+    auto before = Prefs::current().dump();
+    for (const Case& c : cases) {
+        SaveData d = good;
+        d.*c.field = c.value;
+        Log::mark();
+        EXPECT_FALSE(CloudSaver::RestoreBytes(SaveData::ToBytes(d), "saved game \"MySaveGame\" revision 3"))
+            << c.named;
+        EXPECT_TRUE(Log::containsSinceMark(
+            cat("Cloud save refused: saved game \"MySaveGame\" revision 3: field ", c.named)))
+            << c.named;
+        EXPECT_EQ(Prefs::current().dump(), before) << c.named;
+    }
+    for (std::vector<int> stars : {std::vector<int>{3, -1}, std::vector<int>{4}, std::vector<int>{0, 0, 99}}) {
+        SaveData d = good;
+        d.Stars = stars;
+        Log::mark();
+        EXPECT_FALSE(CloudSaver::RestoreBytes(SaveData::ToBytes(d), "test"));
+        EXPECT_TRUE(Log::containsSinceMark("field \"Stars\" entry "));
+        EXPECT_EQ(Prefs::current().dump(), before);
+    }
+    // The edges of the ranges are taken.
+    SaveData edge = good;
+    edge.Level = 13;
+    edge.TotalHealth = 1;
+    edge.Projectile = 1;
+    edge.MagnetDuration = 4; // below the floor: kept, not refused
+    edge.TotalCoins = 0;     // 0: kept
+    ASSERT_TRUE(CloudSaver::RestoreBytes(SaveData::ToBytes(edge), "test"));
+    EXPECT_EQ(Prefs::GetInt("Level"), 13);
+    EXPECT_EQ(Prefs::GetInt("Total_Coins"), 33);
+    EXPECT_EQ(Prefs::GetInt("LevelStars0"), 3);
 }
 
 TEST_F(CloudSave, PlayedTimeIsThePreviousTotalPlusTheTimeSince) {
