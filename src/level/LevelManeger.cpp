@@ -178,6 +178,9 @@ void LevelManeger::StartLevel() {
     Revive = 0;
     MovementPlayer::Score = 0;
     setReviveCostLabel();
+    // The map writes the coin balance into the same label; a level counts its own coins from 0.
+    if (MovementPlayer* h = hero()) h->CoinsCount = 0;
+    setCoinLabel(0);
     refreshBars();
     chooseWorldBackground();
     if (!isBossLevel(CurrentLevel)) {
