@@ -85,6 +85,8 @@ void LevelManeger::backOnMap() {
 
 void LevelManeger::backPaused() {
     MovementPlayer* h = hero();
+    // The settings panel opened from the pause panel closes first; the level stays paused.
+    if (active(SettingPopup)) return show(SettingPopup, false);
     if (h && h->alive) {
         show(PausePopUp, false);
         Log::info("UnPause");
