@@ -56,8 +56,9 @@ void BulletScript::fire(bool fliped) {
     if (!body) return;
     const int kind = PlayerManeger::Projectile;
     Log::info("Hammerforce = (" + std::to_string(Hammerforce.x) + ", " + std::to_string(Hammerforce.y) + ")");
-    if (kind == 0 || kind == 1) body->setVelocity(body->velocity() + glm::vec2{fliped ? -Speed : Speed, 0.0f});
-    if (kind == 1) body->addForce({Hammerforce.x, Hammerforce.y});
+    const bool hammer = PlayerManeger::isHammer(kind);
+    if (kind == 0 || hammer) body->setVelocity(body->velocity() + glm::vec2{fliped ? -Speed : Speed, 0.0f});
+    if (hammer) body->addForce({Hammerforce.x, Hammerforce.y});
     glm::vec2 v = body->velocity();
     Log::info("Speed = (" + std::to_string(v.x) + ", " + std::to_string(v.y) + ")");
 }

@@ -251,8 +251,8 @@ void Initialization::LoadWeapons() {
             // The fire weapon alone opens a menu too; the hammer is offered only once found.
             show(HammerOption, P::HammerReady);
         }
-    } else if (selected == 1 && P::HammerReady) {
-        P::Projectile = 1;
+    } else if (P::isHammer(selected) && P::HammerReady) {
+        P::Projectile = selected;
         show(ShootFire, false);
         show(ShootHammer, true);
         show(power1, true);

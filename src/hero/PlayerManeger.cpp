@@ -85,9 +85,9 @@ void PlayerManeger::IncreasePlayerLevel(int a, int Score) {
 void PlayerManeger::switchWeapon(int a) {
     Initialization* init = findInit();
     Projectile = a;
-    if (init && (a == 0 || a == 1)) {
+    if (init && (a == 0 || isHammer(a))) {
         if (GameObject* fire = init->ShootFire.get()) fire->setActive(a == 0);
-        if (GameObject* hammer = init->ShootHammer.get()) hammer->setActive(a == 1);
+        if (GameObject* hammer = init->ShootHammer.get()) hammer->setActive(isHammer(a));
     }
     Prefs::SetInt("Selected_bullet", a);
 }

@@ -32,6 +32,9 @@ public:
     static constexpr int maxExperienceLevel = 12; // experience is gained up to this hero level
     static constexpr int stockLimit = 100;        // a power-up stock at or above this is full
 
+    /// Weapon kind 2 comes from older stores and cloud saves; it is the hammer in every respect.
+    static constexpr bool isHammer(int kind) { return kind == 1 || kind == 2; }
+
     /// A kill: counts it, adds `Score` to the attempt and `a` experience; may start a level-up.
     static void IncreasePlayerLevel(int a, int Score);
     /// Selects weapon kind a (0 fire ball, 1 hammer) and stores it.

@@ -389,7 +389,8 @@ TEST_F(Stats, WeaponControlsFollowTheStoredSelection) {
         {1, false, true, 1, false, true, true, true, true},  // power2 left as it was
         {1, true, true, 1, false, true, true, true, true},
         {1, true, false, 7, true, true, true, true, true},   // hammer not owned: nothing changes
-        {2, true, true, 7, true, true, true, true, true},
+        {2, true, true, 2, false, true, true, true, true},    // kind 2 is the hammer
+        {2, true, false, 7, true, true, true, true, true},   // and needs it owned
     };
     for (const WeaponCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.selected) + (c.fire ? " fire" : "") + (c.hammer ? " hammer" : ""));
@@ -410,7 +411,7 @@ TEST_F(Stats, SwitchingWeaponsSwapsTheFireButtonsAndStoresTheKind) {
     const struct {
         int kind;
         bool fire, hammer;
-    } cases[] = {{1, false, true}, {0, true, false}, {2, true, false}};
+    } cases[] = {{1, false, true}, {0, true, false}, {2, false, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kind);
         P::switchWeapon(c.kind);
