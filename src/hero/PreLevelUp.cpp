@@ -30,6 +30,9 @@ namespace {
 using P = PlayerManeger;
 
 constexpr int magnetKind = 1, doubleKind = 2, shieldKind = 3; // AddPowerUp's kinds
+// The hero level whose level-up reward was paid. A skipped level-up leaves the experience at the
+// need, so the next kill offers the same level-up again; its reward must not be paid twice.
+constexpr const char* rewardPaidKey = "LevelUpRewardPaid";
 
 Text* labelAt(GameObject* root, std::initializer_list<int> path) {
     if (!root) return nullptr;
@@ -49,22 +52,26 @@ void PreLevelUp::onEnable() {
     const int level = P::Level;
     if (Text* label = labelAt(gameObject(), {0, 1})) label->text = std::to_string(level);
     Magnet = Coin2x = Shield = Coins = false;
+    const bool pay = Prefs::GetInt(rewardPaidKey) != level;
     int amount = 1;
     if (level % 10 == 0) {
-        P::AddPowerUp(shieldKind, 1);
+        if (pay) P::AddPowerUp(shieldKind, 1);
         Shield = true;
     } else if (level % 5 == 0) {
-        P::AddPowerUp(magnetKind, 1);
+        if (pay) P::AddPowerUp(magnetKind, 1);
         Magnet = true;
     } else if (level % 3 == 0) {
-        P::AddPowerUp(doubleKind, 1);
+        if (pay) P::AddPowerUp(doubleKind, 1);
         Coin2x = true;
     } else {
         amount = level % 2 == 0 ? bigCoins : smallCoins;
-        P::TotalCoins += amount;
-        Prefs::SetInt("Total_Coins", P::TotalCoins);
+        if (pay) {
+            P::TotalCoins += amount;
+            Prefs::SetInt("Total_Coins", P::TotalCoins);
+        }
         Coins = true;
     }
+    if (pay) Prefs::SetInt(rewardPaidKey, level);
     if (Text* label = labelAt(gameObject(), {0, 4, 1})) label->text = "You have earned " + std::to_string(amount) + " X";
     update();
 }
