@@ -82,6 +82,10 @@ public:
     void BlinkAway();
     /// Weapon menu choice: selects weapon kind a (0 fire ball, 1 hammer) and closes the menu.
     void setPower(int a);
+    /// A landed hit's hurt window is running: further hits do not land.
+    bool hurtWindow() const { return hurtWindow_; }
+    /// Ends a running hurt window at once (the level controller's resets); the layers are theirs.
+    void endHurtWindow();
 
     /// The spring launch into the bonus room (heavy spring).
     Routine SpringJump(Ref<GameObject> spring);
@@ -102,8 +106,12 @@ private:
     Routine IncreaseEnergy();
     Routine ShootBulletDelay();
     Routine collTest();
+    bool insideEnemy() const;
     Routine Blimp(int flashes);
     Routine FireballEnable(Ref<GameObject> fire);
     Routine Gameover();
     void gameoverShown();
+
+    bool hurtWindow_ = false; // a landed hit's window is open
+    int hurtWindowId_ = 0;    // the latest window; an older one ending leaves the layers alone
 };

@@ -14,6 +14,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
+#include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
@@ -23,6 +24,7 @@
 #include "services/AdsControl.h"
 #include "services/IronSourceManager.h"
 
+#include <cmath>
 #include <string>
 
 namespace {
@@ -54,7 +56,7 @@ void MovementPlayer::shooting() {
     if (kind == 0 && PlayerManeger::FireReady) {
         playSound(17);
         setAnimTrigger("Shoot");
-    } else if (kind == 1 || kind == 2) {
+    } else if (PlayerManeger::isHammer(kind)) {
         playSound(2);
         setAnimTrigger("HammerShoot");
     }
@@ -119,6 +121,10 @@ void MovementPlayer::takeDamage(int damage, GameObject* source, int ExperienceCo
     PowerUps* powers = gameObject()->getComponentInChildren<PowerUps>(true);
     const bool shielded = powers && powers->Shield;
     if (!shielded || (source && source->compareTag("Boss"))) {
+        // One touch, one hit: the layer split only parts the hero from layer-10 bodies, while
+        // projectiles, hazard zones and hit parts on other layers or in triggers would land again.
+        if (hurtWindow_) return;
+        hurtWindow_ = true;
         playSound(3);
         Physics::ignoreLayerCollision(heroLayer, enemyLayer, true);
         Log::info("damage");
@@ -168,9 +174,36 @@ void MovementPlayer::takeDamage(int damage, GameObject* source, int ExperienceCo
 }
 
 Routine MovementPlayer::collTest() {
+    const int id = ++hurtWindowId_;
     co_await WaitForSecondsRealtime(HurtDelay);
+    // An enemy still inside the hero when the window ends would touch him anew at once and land a
+    // second hit for the same touch: the window lasts until he is clear, one more window at most.
+    for (double extra = 0; extra < HurtDelay && insideEnemy() && id == hurtWindowId_;
+         extra += Time::unscaledDeltaTime())
+        co_await nextFrame();
+    if (id != hurtWindowId_) co_return; // a later window or a reset owns the end
+    hurtWindow_ = false;
     // A pending level-up keeps the hero passing through enemies.
     if (!PlayerManeger::CollisonTest) Physics::ignoreLayerCollision(heroLayer, enemyLayer, false);
+}
+
+bool MovementPlayer::insideEnemy() const {
+    const auto* capsule = getComponent<CapsuleCollider>();
+    if (!capsule) return false;
+    const Transform& t = gameObject()->transform();
+    const glm::vec3 scale = t.lossyScale();
+    const glm::vec3 centre = t.transformPoint({capsule->offset.x, capsule->offset.y, 0.0f});
+    const glm::vec2 size{capsule->size.x * std::abs(scale.x), capsule->size.y * std::abs(scale.y)};
+    for (Collider* c : Physics::overlapBox({centre.x, centre.y}, size, 0, 1u << enemyLayer)) {
+        const Rigidbody* body = c->attachedRigidbody();
+        if (!body || body->detectCollisions) return true;
+    }
+    return false;
+}
+
+void MovementPlayer::endHurtWindow() {
+    hurtWindow_ = false;
+    ++hurtWindowId_;
 }
 
 Routine MovementPlayer::Blimp(int flashes) {

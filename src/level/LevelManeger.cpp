@@ -327,6 +327,7 @@ void LevelManeger::refillHero() const {
     if (MovementPlayer* h = hero()) {
         h->HealthCount = PlayerManeger::TotalHealth;
         h->EnergyCount = PlayerManeger::TotalEnergy;
+        h->endHurtWindow(); // every refill comes with the layers 9 and 10 together again
     }
 }
 

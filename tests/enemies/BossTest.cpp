@@ -218,6 +218,7 @@ TEST_F(Bosses, HitPartsPassProjectilesToTheirBossAndHurtTheHero) {
     EXPECT_EQ(hero->HealthCount, 1);
     orphan->onTriggerEnter(*projectile({6, 1})->getComponent<Collider>());
     EXPECT_EQ(boss->Health, 22) << "a part without a boss ignores projectiles";
+    hero->endHurtWindow(); // a later touch, once the first hit's window is over
     orphan->onTriggerEnter(heroCollider());
     EXPECT_EQ(hero->HealthCount, 0) << "and still hurts the hero";
     Physics::ignoreLayerCollision(10, 10, false);

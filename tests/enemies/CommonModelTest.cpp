@@ -92,6 +92,9 @@ void repeatsContactDamage(EnemyFixture& f, E& enemy, MovementPlayer& hero, const
 TEST_F(EnemyModel, LastingContactHurtsAgainEveryDamageDelayRealSeconds) {
     auto each = [this](auto* enemy) {
         hero->HealthCount = 10;
+        // The enemy's own rhythm is under test: a hurt window shorter than its delay.
+        hero->HurtDelay = 0.3f;
+        hero->endHurtWindow(); // the previous kind's last hit
         repeatsContactDamage(*this, *enemy, *hero, [this](int n) { frames(n); });
     };
     each(spawn<BigEnemy>("Boar", {6, 0}).body->getComponent<BigEnemy>());

@@ -143,6 +143,21 @@ TEST_F(Combat, AHitLowersHealthOpensTheHurtWindowAndFlashes) {
     EXPECT_FALSE(Physics::getIgnoreLayerCollision(9, 10)); // 1.4 s, in real time
 }
 
+TEST_F(Combat, OneHitPerHurtWindowWhateverTheSourcesLayer) {
+    hero->takeDamage(1, source("Scorpio", "Untagged"), 0, 0);
+    ASSERT_EQ(hero->HealthCount, 2);
+    // Sources the layer split cannot part from the hero: a projectile, a hazard zone, a hit part.
+    seconds(0.5f);
+    for (const char* tag : {"PlantBullet", "PlayerHurt", "Untagged"}) {
+        hero->takeDamage(1, source("Second", tag), 0, 0);
+        EXPECT_EQ(hero->HealthCount, 2) << tag;
+    }
+    seconds(1.0f);
+    EXPECT_FALSE(Physics::getIgnoreLayerCollision(9, 10));
+    hero->takeDamage(1, source("Seed", "PlantBullet"), 0, 0);
+    EXPECT_EQ(hero->HealthCount, 1); // the window is over
+}
+
 TEST_F(Combat, ThePendingLevelUpKeepsTheHeroPassingThroughEnemies) {
     PlayerManeger::CollisonTest = true;
     hero->takeDamage(1, source("Enemy", "Enemy"), 0, 0);
