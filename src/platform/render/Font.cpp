@@ -13,9 +13,8 @@
 
 namespace {
 
-const char* const systemFontDirs[] = {"/usr/share/fonts/truetype/comfortaa", "/usr/share/fonts/truetype/dejavu",
-                                      "/usr/share/fonts/truetype", "/system/fonts"};
-constexpr const char* fallbackFile = "DejaVuSans.ttf";
+// Shipped in assets/fonts: the game never depends on the fonts a machine happens to have.
+constexpr const char* fallbackFile = "fonts/DejaVuSans.ttf";
 constexpr int64_t forgetAfterFrames = 300;
 
 std::string findFontFile(const std::string& assetPath) {
@@ -27,10 +26,6 @@ std::string findFontFile(const std::string& assetPath) {
         if (step == "..") safe = false;
     if (!safe) return {};
     if (std::filesystem::is_regular_file(inAssets, ec)) return inAssets.string();
-    for (const char* dir : systemFontDirs) {
-        std::filesystem::path candidate = std::filesystem::path(dir) / p.filename();
-        if (std::filesystem::is_regular_file(candidate, ec)) return candidate.string();
-    }
     return {};
 }
 
@@ -58,7 +53,9 @@ TTF_Font* openFont(const std::string& file, int px) {
     auto key = std::make_pair(file, px);
     auto it = s.open.find(key);
     if (it != s.open.end()) return it->second;
-    TTF_Font* f = TTF_OpenFont(file.c_str(), px);
+    // Through SDL's file layer, which reads inside the APK on Android.
+    SDL_RWops* rw = SDL_RWFromFile(file.c_str(), "rb");
+    TTF_Font* f = rw ? TTF_OpenFontRW(rw, 1, px) : nullptr;
     if (!f) Log::error(cat("text: cannot open font ", file, " at ", px, " px (", TTF_GetError(), ")"));
     s.open[key] = f;
     return f;
