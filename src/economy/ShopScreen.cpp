@@ -255,6 +255,17 @@ void ShopScreen::MinusCount(int a) {
 void ShopScreen::BuyPowerUps() {
     if (TotalPrice == 0) return;
     LoadWallet();
+    // A full stock takes no more, so the whole choice is refused before a coin is spent.
+    struct Stock {
+        int chosen, held;
+        const char* name;
+    } stocks[] = {{Temp2x, P::Total2x, "2x coins"}, {TempMag, P::TotalMagnets, "magnets"}, {TempShield, P::TotalShields, "shields"}};
+    for (const Stock& s : stocks)
+        if (s.chosen > 0 && s.held >= P::stockLimit) {
+            Log::info(cat("ShopScreen: BuyPowerUps: ", s.name, " stock full at ", s.held, "; nothing bought"));
+            showMessage("Stock full", cat("You already have ", s.held, " ", s.name, ". Use some before buying more."));
+            return;
+        }
     // The player keeps at least one coin.
     if (TotalPrice > 0 && P::TotalCoins - TotalPrice >= 1) {
         P::UpdatePlayerScore(2, TotalPrice);
