@@ -14,6 +14,7 @@
 #include "shell/SoundManeger.h"
 #include "shell/StartUp.h"
 
+#include <algorithm>
 #include <string>
 
 REFLECT_COMPONENT(LevelScreen) {
@@ -97,11 +98,12 @@ void LevelScreen::goToWorld(int page) {
 }
 
 void LevelScreen::chooseWorld() {
-    int unlocked = PlayerManeger::LevelUnlocked;
-    if (unlocked < 10) goToWorld(0);
-    else if (unlocked < 20) goToWorld(1);
-    else if (unlocked < 40) goToWorld(2);
-    // Further on the player keeps the page they were on.
+    // The world of the highest unlocked level, ten levels a world; past the last page (the last
+    // level finished, or a store holding more levels than this build has) the last page.
+    int pages = int(Worlds.size());
+    if (pages == 0) return;
+    int unlocked = std::max(PlayerManeger::LevelUnlocked, 0);
+    goToWorld(std::min(unlocked / levelsPerWorld, pages - 1));
 }
 
 void LevelScreen::changeWorld(int direction) {

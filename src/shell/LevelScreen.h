@@ -32,6 +32,8 @@ public:
     Ref<Button> RewardAdBtn;
     Ref<Text> RemainingTimeTxt;
 
+    static constexpr int levelsPerWorld = 10; // level buttons on one world page
+
     void start() override;
     void onEnable() override;
     void update() override;

@@ -103,11 +103,27 @@ TEST_F(LevelMap, OpensOnTheWorldOfTheHighestUnlockedLevel) {
         EXPECT_EQ(map->PreWorldBtn.get()->activeSelf(), c.previous) << c.unlocked;
         EXPECT_EQ(map->NextWorldBtn.get()->activeSelf(), c.next) << c.unlocked;
     }
-    // From 40 on the page the player was on stays.
-    map->changeWorld(2);
+    // Past the last page (more levels unlocked than this build has worlds for): the last page.
+    map->changeWorld(1);
     PlayerManeger::LevelUnlocked = 45;
     reopen();
-    EXPECT_EQ(map->CurrentWorld, 1);
+    EXPECT_EQ(map->CurrentWorld, 2);
+    EXPECT_EQ(shownPages(), (std::vector<bool>{false, false, true}));
+}
+
+TEST_F(LevelMap, AfterTheLastLevelOfTheOnlyWorldItsPageStays) {
+    ASSERT_NE(map, nullptr);
+    pages();
+    map->Worlds.resize(1);
+    // Level 10 finished unlocks index 10, the first level of a world this build does not have.
+    for (int unlocked : {10, 19, 30}) {
+        PlayerManeger::LevelUnlocked = unlocked;
+        reopen();
+        EXPECT_EQ(map->CurrentWorld, 0) << unlocked;
+        EXPECT_TRUE(map->Worlds[0].get()->activeSelf()) << unlocked;
+        EXPECT_FALSE(map->PreWorldBtn.get()->activeSelf()) << unlocked;
+        EXPECT_FALSE(map->NextWorldBtn.get()->activeSelf()) << unlocked;
+    }
 }
 
 TEST_F(LevelMap, PageButtonsStopAtBothEnds) {
