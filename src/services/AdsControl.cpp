@@ -215,12 +215,11 @@ std::vector<int> AdsControl::parsePriority(const std::string& list, const char* 
             ok = end && *end == '\0' && errno == 0 && value >= INT_MIN && value <= INT_MAX &&
                  number.find_first_not_of("+-0123456789") == std::string::npos;
         }
-        if (!ok) {
+        // One bad entry costs only itself: the networks after it are still asked.
+        if (ok) out.push_back(int(value));
+        else
             Log::error(cat("ads: AppDetails.", field, " \"", list, "\": entry ", index, " \"", piece,
-                           "\" is not a decimal integer; the list is read up to it"));
-            break;
-        }
-        out.push_back(int(value));
+                           "\" is not a decimal integer; skipped"));
         if (comma == std::string::npos) break;
         start = comma + 1;
     }

@@ -52,8 +52,8 @@ public:
     /// Loads the three AdMob interstitials and the AdMob rewarded video again.
     void LoadAds();
 
-    /// A priority list as network numbers, in order. The list is read up to its first entry that
-    /// is not a decimal integer; such an entry (an empty list, a doubled comma) is logged, naming `field`.
+    /// A priority list as network numbers, in order. An entry that is not a decimal integer (a
+    /// name, an empty list, a doubled comma) is skipped and logged, naming `field`.
     static std::vector<int> parsePriority(const std::string& list, const char* field);
 
     // Network numbers of the priority lists.

@@ -57,6 +57,21 @@ void FirebaseManager::start() {
     });
 }
 
+namespace {
+
+// A value of the wrong type is the studio's slip: the game keeps the value it has (the default)
+// rather than reading it as false, which would switch a feature off.
+void readBoolean(const RemoteConfig& config, const char* key, bool& target) {
+    if (std::optional<bool> value = config.booleanValue(key)) {
+        target = *value;
+        return;
+    }
+    Log::error(cat("remote config: \"", key, "\" = \"", config.getString(key), "\" is not a boolean; it keeps ",
+                   target ? "true" : "false"));
+}
+
+} // namespace
+
 void FirebaseManager::fetched(RemoteFetchStatus status, const std::string& error) {
     if (status != RemoteFetchStatus::Success) {
         Log::error(cat("remote config: fetch ", toString(status), error.empty() ? "" : ": ", error));
@@ -66,10 +81,10 @@ void FirebaseManager::fetched(RemoteFetchStatus status, const std::string& error
     RemoteConfig& config = RemoteConfig::current();
     AppDetails::InterstitialAdNetworkPriority = config.getString("InterstitialAdNetworkPriority");
     AppDetails::RewardedNetworkPriority = config.getString("RewardedNetworkPriority");
-    AppDetails::IsEntryAd = config.getBoolean("entry_Ads");
+    readBoolean(config, "entry_Ads", AppDetails::IsEntryAd);
     AppDetails::ExitCrossPromotionData = config.getString("exit_crosspromotion");
     AppDetails::EntryCrossPromotionData = config.getString("entry_crosspromotion");
-    AppDetails::isFreecoinsEnable = config.getBoolean("isFreecoinsEnable");
+    readBoolean(config, "isFreecoinsEnable", AppDetails::isFreecoinsEnable);
     logValues();
     if (CrossPromotion* promotion = CrossPromotion::Instance()) promotion->ShowCrossPromotionData();
 }

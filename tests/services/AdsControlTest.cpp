@@ -42,9 +42,10 @@ TEST(AdsPriority, InterstitialsComeFromTheFirstNetworkOfTheListThatHasOne) {
         {"2 before 1: ironSource asked first", 1, 1, 1, "2,1", "ironSource", false},
         {"numbers naming no network", 1, 1, 1, "3,4", "", false},
         {"spaces around numbers", 0, 0, 1, " 1 , 5 ", "Chartboost", false},
-        {"read up to a doubled comma", 0, 1, 1, "1,,5", "", true},
+        {"a doubled comma is skipped", 0, 1, 1, "1,,5", "Chartboost", true},
         {"an empty list", 1, 1, 1, "", "", true},
-        {"read up to a word", 0, 1, 1, "2,five,5", "ironSource", true},
+        {"a network's name is skipped, the numbers after it kept", 1, 1, 1, "AdMob,1,5", "AdMob", true},
+        {"a word in the middle", 0, 0, 1, "2,five,5", "Chartboost", true},
     };
     for (const PriorityCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -62,21 +63,23 @@ TEST(AdsPriority, InterstitialsComeFromTheFirstNetworkOfTheListThatHasOne) {
             ASSERT_NE(screen, nullptr);
             EXPECT_EQ(screen->network, c.servedBy);
         }
-        EXPECT_EQ(Log::containsSinceMark("is not a decimal integer; the list is read up to it"), c.malformed);
+        EXPECT_EQ(Log::containsSinceMark("is not a decimal integer; skipped"), c.malformed);
     }
 }
 
-TEST(AdsPriority, ParsedAsFarAsValid) {
+TEST(AdsPriority, BadEntriesAreSkippedAndTheRestKept) {
     Log::setEcho(false);
     EXPECT_EQ(AdsControl::parsePriority("1,5,2", "X"), (std::vector<int>{1, 5, 2}));
     EXPECT_EQ(AdsControl::parsePriority(" 2 ,1", "X"), (std::vector<int>{2, 1}));
     Log::mark();
-    EXPECT_EQ(AdsControl::parsePriority("5,,2", "RewardedNetworkPriority"), (std::vector<int>{5}));
+    EXPECT_EQ(AdsControl::parsePriority("5,,2", "RewardedNetworkPriority"), (std::vector<int>{5, 2}));
     EXPECT_TRUE(Log::containsSinceMark(
-        "ads: AppDetails.RewardedNetworkPriority \"5,,2\": entry 2 \"\" is not a decimal integer"));
-    EXPECT_EQ(AdsControl::parsePriority("1,0x5", "X"), (std::vector<int>{1}));
-    EXPECT_EQ(AdsControl::parsePriority("99999999999", "X"), (std::vector<int>{}));
+        "ads: AppDetails.RewardedNetworkPriority \"5,,2\": entry 2 \"\" is not a decimal integer; skipped"));
+    EXPECT_EQ(AdsControl::parsePriority("AdMob,1,5", "X"), (std::vector<int>{1, 5}));
+    EXPECT_EQ(AdsControl::parsePriority("1,0x5,2", "X"), (std::vector<int>{1, 2}));
+    EXPECT_EQ(AdsControl::parsePriority("99999999999,5", "X"), (std::vector<int>{5}));
     EXPECT_EQ(AdsControl::parsePriority("1,5,", "X"), (std::vector<int>{1, 5}));
+    EXPECT_EQ(AdsControl::parsePriority("Chartboost", "X"), (std::vector<int>{}));
     Log::setEcho(true);
 }
 

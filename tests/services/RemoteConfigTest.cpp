@@ -198,6 +198,19 @@ TEST_F(FirebaseRuns, AFetchTakesEffectAtTheNextStart) {
     EXPECT_EQ(AppDetails::InterstitialAdNetworkPriority, "1,5,2") << "not published: its default";
 }
 
+TEST_F(FirebaseRuns, AValueOfTheWrongTypeKeepsItsDefault) {
+    publish(R"({"entry_Ads": "sometimes", "isFreecoinsEnable": "", "RewardedNetworkPriority": "AdMob,2"})");
+    run();
+    endRun();
+    Log::mark();
+    run();
+    EXPECT_TRUE(AppDetails::IsEntryAd) << "cross promotion stays on";
+    EXPECT_FALSE(AppDetails::isFreecoinsEnable);
+    EXPECT_TRUE(Log::containsSinceMark("remote config: \"entry_Ads\" = \"sometimes\" is not a boolean; it keeps true"));
+    EXPECT_TRUE(Log::containsSinceMark("remote config: \"isFreecoinsEnable\" = \"\" is not a boolean; it keeps false"));
+    EXPECT_EQ(AppDetails::RewardedNetworkPriority, "AdMob,2") << "the list is read entry by entry when used";
+}
+
 TEST_F(FirebaseRuns, AFailedFetchKeepsTheInitialValues) {
     publish(R"({"RewardedNetworkPriority": "2"})");
     run();

@@ -98,11 +98,16 @@ DependencyStatus dependencyStatusFromName(const std::string& name) {
 
 // ---- typed reads -------------------------------------------------------------------------
 
-bool RemoteConfig::getBoolean(const std::string& key) const {
+std::optional<bool> RemoteConfig::booleanValue(const std::string& key) const {
     std::string v = lower(getValue(key).text);
     if (v == "1" || v == "true" || v == "t" || v == "yes" || v == "y" || v == "on") return true;
-    if (v.empty() || v == "0" || v == "false" || v == "f" || v == "no" || v == "n" || v == "off")
-        return false;
+    if (v == "0" || v == "false" || v == "f" || v == "no" || v == "n" || v == "off") return false;
+    return std::nullopt;
+}
+
+bool RemoteConfig::getBoolean(const std::string& key) const {
+    if (std::optional<bool> b = booleanValue(key)) return *b;
+    if (getValue(key).text.empty()) return false;
     Log::error(cat("remote config: \"", key, "\" = ", quoted(getValue(key).text),
                    " is not a boolean; read as false"));
     return false;

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 
 enum class RemoteFetchStatus { Success, Failure, Cancelled };
@@ -64,6 +65,8 @@ public:
     /// "1", "true", "t", "yes", "y", "on" are true, "0", "false", "f", "no", "n", "off" and "" false
     /// (any case); anything else reads false with an error line naming the key and the value.
     bool getBoolean(const std::string& key) const;
+    /// The value as a boolean when it is one of the words getBoolean knows (not ""); else nullopt.
+    std::optional<bool> booleanValue(const std::string& key) const;
     /// A decimal number; 0 with an error line when the value is not one.
     double getDouble(const std::string& key) const;
     /// A decimal integer; 0 with an error line when the value is not one.
