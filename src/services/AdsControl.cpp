@@ -4,6 +4,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
+#include "platform/core/Time.h"
 #include "platform/device/Device.h"
 #include "platform/reflect/Reflect.h"
 #include "platform/services/ServicesConfig.h"
@@ -79,6 +80,10 @@ void AdsControl::start() {
     isConnectedToInternet(false);
 }
 
+void AdsControl::update() {
+    if (listener_) retry_.run(admobNetwork(), Time::realtimeSinceStartup());
+}
+
 void AdsControl::onDestroy() {
     if (!listener_) return; // a copy that gave way to the instance
     AdNetwork& net = admobNetwork();
@@ -105,7 +110,10 @@ std::function<void()>& AdsControl::slotAction(int slot) {
 void AdsControl::requestInterstitial(int slot) {
     AdNetwork& net = admobNetwork();
     AdHandle& h = slotHandle(slot);
-    if (h) net.destroy(h);
+    if (h) {
+        retry_.forget(h);
+        net.destroy(h);
+    }
     h = 0;
     const std::string& unit = unitId(slotOf(slot));
     if (unit.empty()) {
@@ -134,10 +142,14 @@ void AdsControl::onAdMobNotice(const AdNotice& n) {
         switch (n.event) {
         case AdEvent::Loaded:
             Log::info("HandleRewardBasedVideoLoaded event received");
+            retry_.loaded(n.handle);
             break;
-        case AdEvent::LoadFailed:
+        case AdEvent::LoadFailed: {
             Log::error("HandleRewardBasedVideoFailedToLoad event received with message: " + n.message);
+            double wait = retry_.failed(n.handle, Time::realtimeSinceStartup());
+            Log::info(cat("ads: AdMob rewarded video asked again in ", wait, " s"));
             break;
+        }
         case AdEvent::Opened:
             Log::info("HandleRewardBasedVideoOpened event received");
             break;
@@ -172,10 +184,14 @@ void AdsControl::onAdMobNotice(const AdNotice& n) {
         switch (n.event) {
         case AdEvent::Loaded:
             Log::info(cat("HandleAdLoaded event received (slot ", slot, ")"));
+            retry_.loaded(n.handle);
             break;
-        case AdEvent::LoadFailed:
+        case AdEvent::LoadFailed: {
             Log::error("HandleFailedToReceiveAd event received with message: " + n.message);
+            double wait = retry_.failed(n.handle, Time::realtimeSinceStartup());
+            Log::info(cat("ads: AdMob slot ", slot, " asked again in ", wait, " s"));
             break;
+        }
         case AdEvent::Opened: {
             Log::info(cat("HandleAdOpened event received (slot ", slot, ")"));
             // The game goes on behind the advert: the continuation runs as it opens.

@@ -6,6 +6,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
 #include "platform/services/AdNetwork.h"
+#include "services/LoadRetry.h"
 
 #include <functional>
 #include <string>
@@ -26,6 +27,7 @@ public:
 
     void awake() override;
     void start() override;
+    void update() override;
     void onDestroy() override;
 
     /// The live instance, or null.
@@ -67,4 +69,5 @@ private:
     std::function<void()>& slotAction(int slot);
     void onAdMobNotice(const AdNotice& notice);
     int listener_ = 0;
+    LoadRetry retry_; // failed loads of the AdMob slots and the rewarded video
 };

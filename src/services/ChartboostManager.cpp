@@ -3,6 +3,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
+#include "platform/core/Time.h"
 #include "platform/reflect/Reflect.h"
 
 REFLECT_COMPONENT(ChartboostManager) {
@@ -46,6 +47,10 @@ void ChartboostManager::onDestroy() {
     interstitial_ = rewarded_ = 0;
 }
 
+void ChartboostManager::update() {
+    retry_.run(network(), Time::realtimeSinceStartup());
+}
+
 void ChartboostManager::start() {
     AdNetwork& net = network();
     net.setConsent(AdConsent::Undecided);
@@ -82,6 +87,7 @@ void ChartboostManager::onNotice(const AdNotice& n) {
         switch (n.event) {
         case AdEvent::Loaded:
             canShowChartBoostInterstitial = true;
+            retry_.loaded(n.handle);
             Log::info("Chartboost: interstitial cached");
             break;
         case AdEvent::Closed: {
@@ -93,6 +99,7 @@ void ChartboostManager::onNotice(const AdNotice& n) {
         }
         case AdEvent::LoadFailed:
             Log::error("Chartboost: interstitial cache failed: " + n.message);
+            Log::info(cat("Chartboost: asked again in ", retry_.failed(n.handle, Time::realtimeSinceStartup()), " s"));
             break;
         case AdEvent::ShowFailed:
             Log::error("Chartboost: interstitial show failed: " + n.message);
@@ -110,8 +117,13 @@ void ChartboostManager::onNotice(const AdNotice& n) {
             network().load(rewarded_);
             break;
         }
+        case AdEvent::Loaded:
+            retry_.loaded(n.handle);
+            Log::info("Chartboost: rewarded video cached");
+            break;
         case AdEvent::LoadFailed:
             Log::error("Chartboost: rewarded video cache failed: " + n.message);
+            Log::info(cat("Chartboost: asked again in ", retry_.failed(n.handle, Time::realtimeSinceStartup()), " s"));
             break;
         case AdEvent::ShowFailed:
             Log::error("Chartboost: rewarded video show failed: " + n.message);

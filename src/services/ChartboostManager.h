@@ -6,6 +6,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
 #include "platform/services/AdNetwork.h"
+#include "services/LoadRetry.h"
 
 #include <functional>
 
@@ -19,6 +20,7 @@ public:
     void awake() override;
     void onEnable() override;
     void start() override;
+    void update() override;
     void onDisable() override;
     void onDestroy() override;
 
@@ -36,5 +38,6 @@ public:
 private:
     void onNotice(const AdNotice& notice);
     AdHandle interstitial_ = 0, rewarded_ = 0;
+    LoadRetry retry_; // failed loads of both adverts
     int listener_ = 0;
 };

@@ -4,6 +4,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
+#include "platform/core/Time.h"
 #include "platform/reflect/Reflect.h"
 #include "platform/services/ServicesConfig.h"
 #include "platform/store/SettingsStore.h"
@@ -76,6 +77,10 @@ void IronSourceManager::onDestroy() {
     for (AdHandle h : {interstitial_, rewarded_})
         if (h) network().destroy(h);
     interstitial_ = rewarded_ = 0;
+}
+
+void IronSourceManager::update() {
+    retry_.run(network(), Time::realtimeSinceStartup());
 }
 
 void IronSourceManager::start() {
@@ -178,8 +183,13 @@ void IronSourceManager::onNotice(const AdNotice& n) {
             if (action) action();
             break;
         }
+        case AdEvent::Loaded:
+            retry_.loaded(n.handle);
+            Log::info("ironSource: interstitial loaded");
+            break;
         case AdEvent::LoadFailed:
             Log::error("ironSource: interstitial load failed: " + n.message);
+            Log::info(cat("ironSource: asked again in ", retry_.failed(n.handle, Time::realtimeSinceStartup()), " s"));
             break;
         case AdEvent::ShowFailed:
             Log::error("ironSource: interstitial show failed: " + n.message);
@@ -196,8 +206,13 @@ void IronSourceManager::onNotice(const AdNotice& n) {
             if (action) action();
             break;
         }
+        case AdEvent::Loaded:
+            retry_.loaded(n.handle);
+            Log::info("ironSource: rewarded video loaded");
+            break;
         case AdEvent::LoadFailed:
             Log::error("ironSource: rewarded video load failed: " + n.message);
+            Log::info(cat("ironSource: asked again in ", retry_.failed(n.handle, Time::realtimeSinceStartup()), " s"));
             break;
         case AdEvent::ShowFailed:
             Log::error("ironSource: rewarded video show failed: " + n.message);

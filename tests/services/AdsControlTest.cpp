@@ -3,6 +3,7 @@
 
 #include "ServicesFixture.h"
 #include "economy/FreeLoader.h"
+#include "services/LoadRetry.h"
 #include "platform/ui/Text.h"
 #include "shell/LevelScreen.h"
 
@@ -317,7 +318,23 @@ TEST_F(AdsControlTest, ASecondCopyRemovesItsOwnObject) {
     EXPECT_EQ(AdsControl::Instance(), ads);
 }
 
-TEST_F(AdsControlTest, AFailedAdMobLoadIsLoggedAndTheSlotStaysEmpty) {
+TEST(AdsRetry, WaitsDoubleUpToAMinuteAndASuccessStartsAgain) {
+    LoadRetry retry;
+    std::vector<double> waits;
+    for (int i = 0; i < 8; ++i)
+        waits.push_back(retry.failed(7, 0));
+    EXPECT_EQ(waits, (std::vector<double>{2, 4, 8, 16, 32, 60, 60, 60}));
+    retry.loaded(7);
+    EXPECT_EQ(retry.failed(7, 100), 2);
+    EXPECT_TRUE(retry.due(101.9).empty());
+    EXPECT_EQ(retry.due(102), (std::vector<AdHandle>{7}));
+    EXPECT_TRUE(retry.due(500).empty()) << "one load per failure";
+    retry.failed(8, 0);
+    retry.forget(8);
+    EXPECT_TRUE(retry.due(500).empty()) << "a replaced advert is not asked for";
+}
+
+TEST_F(AdsControlTest, AFailedAdMobLoadIsLoggedAndAskedAgainLaterAndLater) {
     configure(network("AdMob", 0, 0) + ", " + network("ironSource", 0, 0) + ", " +
               network("Chartboost", 0, 0));
     Log::mark();
@@ -325,10 +342,37 @@ TEST_F(AdsControlTest, AFailedAdMobLoadIsLoggedAndTheSlotStaysEmpty) {
     EXPECT_TRUE(Log::containsSinceMark("HandleFailedToReceiveAd event received with message: No fill"));
     EXPECT_TRUE(
         Log::containsSinceMark("HandleRewardBasedVideoFailedToLoad event received with message: No fill"));
-    seconds(1);
-    EXPECT_FALSE(AdNetworks::get("AdMob").isLoaded(ads->interstitial1));
-    EXPECT_EQ(AdNetworks::local("AdMob").loadsStarted(AdFormat::Interstitial), 3) << "no retry";
+    EXPECT_TRUE(Log::containsSinceMark("ads: AdMob slot 1 asked again in 2 s"));
+    LocalAdNetwork& admob = AdNetworks::local("AdMob");
+    // Loads are asked at 0 s, then 2, 6 and 14 s after start: waits of 2, 4 and 8 s.
+    struct Step {
+        double until;
+        int loads;
+    } steps[] = {{1.8, 3}, {2.3, 6}, {5.8, 6}, {6.3, 9}, {13.8, 9}, {14.3, 12}};
+    double now = 0.05;
+    for (Step step : steps) {
+        seconds(step.until - now);
+        now = step.until;
+        EXPECT_EQ(admob.loadsStarted(AdFormat::Interstitial), step.loads) << "at " << now << " s";
+    }
+    EXPECT_EQ(admob.loadsStarted(AdFormat::Rewarded), 4);
+    EXPECT_FALSE(admob.isLoaded(ads->interstitial1));
     EXPECT_FALSE(ads->GetRewardAvailable());
+}
+
+TEST_F(AdsControlTest, NoFillAtStartStillGivesARewardedVideoLater) {
+    const std::string quick = R"("interstitial": {"fillRate": 0, "loadSeconds": 0}, "closeAfterSeconds": 1, "videoSeconds": 2)";
+    configure(cat(R"("AdMob": {"rewarded": {"fillRate": 1, "loadSeconds": 0, "failLoads": 1}, )", quick, "}, ",
+                  R"("ironSource": {"rewarded": {"fillRate": 1, "loadSeconds": 0, "failLoads": 2}, "requiresInit": true, )",
+                  R"("appKey": "1a2b3c4d", )", quick, "}, ", network("Chartboost", 0, 0)));
+    services();
+    EXPECT_FALSE(ads->GetRewardAvailable());
+    seconds(2.2);
+    EXPECT_TRUE(AdNetworks::get("AdMob").isLoaded(ads->rewardBasedVideo)) << "AdMob's second load fills";
+    EXPECT_FALSE(iron->isIronSoureRewardAvailable());
+    seconds(4);
+    EXPECT_TRUE(iron->isIronSoureRewardAvailable()) << "ironSource's third load, 2 + 4 s after the first";
+    EXPECT_TRUE(ads->GetRewardAvailable());
 }
 
 TEST_F(AdsControlTest, ALinkButtonOpensItsConfiguredAddress) {
