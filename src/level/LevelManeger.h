@@ -132,6 +132,7 @@ public:
     /// The game-over panel's score label and its revive buttons, usable only with a checkpoint
     /// (the video one only while a rewarded video is available).
     void showGameOverDetails() const;
+    void showVideoRevive() const;
     /// Time of day again when the hero comes back out of a sub-level.
     void applyTimeOfDayAfterSubLevel();
 

@@ -77,17 +77,28 @@ void LevelManeger::showGameOverDetails() const {
     GameObject* panel = GameOverPopUp.get();
     if (Transform* label = childPath(panel, {contentChild, scoreChild, 0}))
         if (auto* text = label->gameObject()->getComponent<Text>()) text->text = std::to_string(MovementPlayer::Score);
-    Transform* video = childPath(panel, {contentChild, revivesChild, videoButton});
     Transform* paid = childPath(panel, {contentChild, revivesChild, paidButton});
     const bool checkpoint = bool(Checkpoint);
     setInteractable(paid, checkpoint);
+    showVideoRevive();
+}
+
+// The video revive is offered only when a rewarded video can play now; a button that does
+// nothing when pressed would be worse than none.
+void LevelManeger::showVideoRevive() const {
+    Transform* video = childPath(GameOverPopUp.get(), {contentChild, revivesChild, videoButton});
+    if (!video) return;
     AdsControl* ads = AdsControl::Instance();
-    setInteractable(video, checkpoint && ads && ads->GetRewardAvailable());
+    const bool available = ads && ads->GetRewardAvailable();
+    video->gameObject()->setActive(available);
+    setInteractable(video, bool(Checkpoint) && available);
 }
 
 // ---- the panels --------------------------------------------------------------------------
 
 void LevelManeger::GameoverMenuSwap() {
+    // The interstitial before the panel may have taken a while: availability is read again.
+    showVideoRevive();
     GameObject* panel = GameOverPopUp.get();
     Transform* countdown = childPath(panel, {countdownChild});
     if (!GameOverMenuNew) {

@@ -295,9 +295,15 @@ void AdsControl::showInterstitial(int slot, std::function<void()> action) {
 }
 
 bool AdsControl::GetRewardAvailable() {
-    if (rewardBasedVideo && admobNetwork().isLoaded(rewardBasedVideo)) return true;
-    IronSourceManager* iron = IronSourceManager::Instance();
-    return iron && iron->isIronSoureRewardAvailable();
+    // Only networks the rewarded list asks can play one: a loaded video of a network left out of
+    // the list would light a button that does nothing. Chartboost is not consulted.
+    for (int network : parsePriority(AppDetails::RewardedNetworkPriority, "RewardedNetworkPriority")) {
+        if (network == admob && rewardBasedVideo && admobNetwork().isLoaded(rewardBasedVideo)) return true;
+        if (network == ironSource)
+            if (IronSourceManager* iron = IronSourceManager::Instance(); iron && iron->isIronSoureRewardAvailable())
+                return true;
+    }
+    return false;
 }
 
 void AdsControl::ShowRewardVideoAd(std::function<void()> _action, std::function<void()> _close) {

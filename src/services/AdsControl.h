@@ -39,7 +39,8 @@ public:
     void ShowInterstitialAd2(std::function<void()> _action);
     /// An interstitial of slot 3; `_action` runs exactly once.
     void ShowInterstitialAd3(std::function<void()> _action);
-    /// A rewarded video can be shown now: AdMob's or ironSource's (Chartboost is not asked).
+    /// A rewarded video can be shown now: AdMob's or ironSource's, when the rewarded priority list
+    /// names that network (Chartboost is not asked).
     bool GetRewardAvailable();
     /// A rewarded video from the first network in the rewarded priority list that has one;
     /// `_action` runs when it is earned, `_close` when AdMob's video closes. Nothing runs when none has one.

@@ -85,6 +85,21 @@ TEST_F(FailureAds, TheVideoButtonRevivesOnceTheVideoIsWatchedToTheEnd) {
     EXPECT_EQ(level->Revive, 1);
 }
 
+TEST_F(FailureAds, TheVideoButtonShowsOnlyWhenTheRewardedListCanPlayAVideo) {
+    launch(0);
+    fall();
+    const std::pair<const char*, bool> cases[] = {
+        {"1,5,2", true}, {"2", true}, {"", false}, {"3,4", false}, {"5", false}, {"AdMob,1", true}};
+    for (const auto& [list, shown] : cases) {
+        SCOPED_TRACE(list);
+        AppDetails::RewardedNetworkPriority = list;
+        level->showGameOverDetails();
+        EXPECT_EQ(video->gameObject()->activeSelf(), shown);
+        EXPECT_EQ(video->interactable, shown);
+        EXPECT_EQ(ads->GetRewardAvailable(), shown);
+    }
+}
+
 TEST_F(FailureNoFill, AdBreaksShowAnInterstitialEveryAdfrequencyCalls) {
     const std::vector<std::pair<int, std::vector<int>>> cases = {
         {2, {2, 4, 6}}, {3, {3, 6}}, {0, {}}, {-1, {1, 2, 3, 4, 5, 6}}};
