@@ -104,6 +104,10 @@ TEST_F(LevelCheck, EachBrokenCopyIsNamedByLevelObjectAndRule) {
         {"ArenaWithOneGate", {1, 1}, "ArenaWithOneGate: Section1/Arena/CageTrigger: arena: BossCageTrigger.CageTwo is not set"},
         {"DropPlatformNameMisspelled", {1, 1}, "DropPlatformNameMisspelled: Section1/Dropdown: name: "},
         {"NoObjectiveKind", {1, 1}, "NoObjectiveKind: NoObjectiveKind: objective kind: "},
+        {"OpenEnd", {1, 1}, "OpenEnd: Section1/Ground: level ends: nothing closes the right end of the floor at x 6.00"},
+        {"PitWithoutDieZone", {1, 1}, "PitWithoutDieZone: Section1/GroundB: fall: the floor has a gap from x 0.00 to 2.00"},
+        {"GateTooLow", {1, 1}, "GateTooLow: Section1/Gate/Wall: gate: the gate's wall reaches 2.00 but a jump from in front of it reaches 2.10"},
+        {"LogAgainstRock", {1, 1}, "LogAgainstRock: Section1/RollingLog: rolling hazard: Section1/Rock stands between the log and its end marker"},
         {"Good", {2, 1}, "Good: Good: objective items: 1 \"Bomb\" items, but ObjectiveNumber needs 2"},
         {"Good", {1, 2}, "Good: Good: star target: 1 enemies, but StarTargetEnemy needs 2"},
     };

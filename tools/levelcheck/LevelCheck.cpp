@@ -19,6 +19,7 @@
 #include "level/MovingPlatformScript.h"
 #include "level/SetObjective.h"
 #include "level/Spring.h"
+#include "level/spikyLog.h"
 #include "level/TrigerHandler.h"
 #include "platform/anim/Animator.h"
 #include "platform/anim/AnimatorController.h"
@@ -35,6 +36,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cstdio>
 #include <cctype>
 #include <fstream>
 #include <functional>
@@ -47,6 +49,20 @@ constexpr int coinLayer = 12;           // the hero's pick-up contacts only see 
 constexpr float heroHeight = 1.2f;      // units: the hero's body above the ground it stands on
 constexpr float jumpPeak = 2.1f;        // units: the top of a plain jump
 constexpr float finishSideSlack = 0.5f; // units: a surface this close beside the zone still reaches it
+constexpr float runningJump = 6.0f;     // units: the length of a running jump, peaking at its middle
+constexpr float clearance = 0.2f;       // units: a wall must top the highest jump by this much
+constexpr float floorBand = 1.0f;       // units above an area's lowest ground that still walk as floor
+constexpr float endSlack = 1.5f;        // units: how far inside the floor's end a closing wall may stand
+constexpr float rollOverHeight = 0.5f;  // units above the floor: a rolling log rolls over anything lower
+constexpr float tolerance = 0.05f;      // units: placement slack when edges meet
+
+// The height a jump reaches above its take-off, `gap` units along from the edge it leaves: a running
+// jump stays near its peak over its first half and falls back over the second.
+float jumpReach(float gap) {
+    const float half = runningJump / 2;
+    const float past = std::max(0.0f, gap - half) / half;
+    return std::max(0.0f, jumpPeak * (1 - past * past));
+}
 
 // Tags the game's code compares: any other tag on a level object is a misspelling or dead data.
 const std::set<std::string> knownTags = {
@@ -139,6 +155,12 @@ public:
         }
         checkObjectiveItems();
         checkFinish();
+        collectSolids();
+        checkEndsAndFalls();
+        for (GameObject* g : all_) {
+            checkGateHeight(*g);
+            checkRollingPath(*g);
+        }
         return std::move(problems_);
     }
 
@@ -424,6 +446,175 @@ private:
                                   "within a jump: the hero cannot reach it");
     }
 
+    // ---- the world's shape: floors, walls, gates, pits -------------------------------------
+
+    // A solid box the hero can stand on or walk into, in one area: the main level or one sub-level.
+    struct Solid {
+        Rect r;
+        GameObject* g;
+        const GameObject* area;
+        bool moves; // a platform with a rigid body rides, drops or rolls: it is no floor
+    };
+
+    // The sub-level or bonus room an object belongs to, or the level root for the main level.
+    const GameObject* areaOf(const GameObject& g) const {
+        for (const Transform* t = &g.transform(); t; t = t->parent()) {
+            if (enterable_.count(t->gameObject())) return t->gameObject();
+            if (t->gameObject() == &root_) break;
+        }
+        return &root_;
+    }
+
+    void collectSolids() {
+        for (GameObject* g : all_) {
+            if (!activeInLevel(*g, root_, enterable_) || !(g->compareTag("platform") || g->compareTag("Static"))) continue;
+            bool moves = false; // on a rigid body of its own or of a platform it is part of
+            for (const Transform* t = &g->transform(); t && !moves; t = t->parent()) moves = t->gameObject()->getComponent<Rigidbody>();
+            for (BoxCollider* b : g->getComponents<BoxCollider>())
+                if (!b->isTrigger) solids_.push_back({*worldRect(*b), g, areaOf(*g), moves});
+        }
+    }
+
+    // The highest point a jump reaches over the wall `w`'s face at x `face`, from surfaces of the
+    // same area on the side `from` (-1 left of the face, +1 right of it).
+    float highestJumpAt(const Solid& w, float face, int from) const {
+        float best = -1e9f;
+        for (const Solid& s : solids_) {
+            if (s.area != w.area || s.g == w.g) continue;
+            // In front of the face: the surface reaches out to that side (a floor may run on under it).
+            const bool inFront = from < 0 ? s.r.left < face - tolerance : s.r.right > face + tolerance;
+            const float gap = std::max(0.0f, from < 0 ? face - s.r.right : s.r.left - face);
+            if (!inFront || gap > runningJump) continue;
+            best = std::max(best, s.r.top + jumpReach(gap));
+        }
+        return best;
+    }
+
+    // Every area is closed at both ends by a wall no jump tops, and every gap in its floor has a
+    // death zone under it: a hero can neither walk off the world nor fall through it for ever.
+    void checkEndsAndFalls() {
+        std::set<const GameObject*> areas;
+        for (const Solid& s : solids_) areas.insert(s.area);
+        for (const GameObject* area : areas) {
+            float base = 1e9f;
+            for (const Solid& s : solids_)
+                if (s.area == area && !s.moves && s.g->compareTag("platform")) base = std::min(base, s.r.top);
+            if (base > 1e8f) continue; // no ground to walk on
+            std::vector<const Solid*> floor;
+            for (const Solid& s : solids_)
+                if (s.area == area && !s.moves && s.r.top <= base + floorBand) floor.push_back(&s);
+            std::sort(floor.begin(), floor.end(), [](const Solid* a, const Solid* b) { return a->r.left < b->r.left; });
+            const Solid* first = floor.front();
+            const Solid* last = *std::max_element(floor.begin(), floor.end(),
+                                                  [](const Solid* a, const Solid* b) { return a->r.right < b->r.right; });
+            checkEnd(*first, first->r.left, -1, base);
+            checkEnd(*last, last->r.right, +1, base);
+            // Gaps between the merged floor pieces, each to be covered by death zones below the floor.
+            float reach = first->r.right;
+            for (const Solid* piece : floor) {
+                if (piece->r.left > reach + tolerance) checkPit(*piece, area, reach, piece->r.left, base);
+                reach = std::max(reach, piece->r.right);
+            }
+        }
+    }
+
+    void checkEnd(const Solid& piece, float end, int side, float base) {
+        float best = -1e9f;
+        const Solid* closest = nullptr;
+        for (const Solid& w : solids_) {
+            if (w.area != piece.area || w.moves || w.g == piece.g) continue;
+            // The wall's inner face stands at the floor's end or a little inside it.
+            const float face = side < 0 ? w.r.right : w.r.left;
+            const float inside = side < 0 ? face - end : end - face;
+            if (inside < -tolerance || inside > endSlack || w.r.bottom > base + tolerance) continue;
+            const float jump = highestJumpAt(w, face, side < 0 ? +1 : -1);
+            if (w.r.top >= jump + clearance) return;
+            if (w.r.top - jump > best) best = w.r.top - jump, closest = &w;
+        }
+        const char* which = side < 0 ? "left" : "right";
+        char at[32];
+        std::snprintf(at, sizeof at, "%.2f", end);
+        fail(piece.g, "level ends",
+             std::string("nothing closes the ") + which + " end of the floor at x " + at +
+                 (closest ? ": " + pathOf(closest->g) + " stands there but a jump clears it"
+                          : ": the hero walks off the world and falls for ever; place a Platforms/WorldEnd wall there"));
+    }
+
+    void checkPit(const Solid& after, const GameObject* area, float from, float to, float base) {
+        std::vector<std::pair<float, float>> zones;
+        for (GameObject* g : all_) {
+            if (!g->compareTag("DieCollider") || !g->getComponent<TrigerHandler>() || areaOf(*g) != area ||
+                !activeInLevel(*g, root_, enterable_))
+                continue;
+            for (BoxCollider* b : g->getComponents<BoxCollider>()) {
+                Rect r = *worldRect(*b);
+                if (b->isTrigger && r.top < base) zones.push_back({r.left, r.right});
+            }
+        }
+        std::sort(zones.begin(), zones.end());
+        float covered = from;
+        for (const auto& [l, r] : zones)
+            if (l <= covered + tolerance) covered = std::max(covered, r);
+        if (covered >= to - tolerance) return;
+        char span[64];
+        std::snprintf(span, sizeof span, "%.2f to %.2f", from, to);
+        fail(after.g, "fall", std::string("the floor has a gap from x ") + span +
+                                  " with no \"DieCollider\" zone under all of it: a hero who falls in falls for ever");
+    }
+
+    // A finish gate's solid wall rises above the highest jump from anything in front of it.
+    void checkGateHeight(GameObject& gate) {
+        if (!gate.compareTag("FinishTrigger") || !activeInLevel(gate, root_, enterable_)) return;
+        const Solid* wall = nullptr;
+        for (const Solid& s : solids_)
+            if (s.g->transform().isChildOf(&gate.transform()) && (!wall || s.r.top > wall->r.top)) wall = &s;
+        if (!wall) {
+            fail(&gate, "gate", "the gate has no solid \"Static\" collider: it blocks nothing");
+            return;
+        }
+        const float jump = highestJumpAt(*wall, wall->r.left, -1);
+        if (wall->r.top >= jump + clearance) return;
+        char detail[160];
+        std::snprintf(detail, sizeof detail, "the gate's wall reaches %.2f but a jump from in front of it reaches %.2f: "
+                                             "the hero jumps over it; it needs %.2f", wall->r.top, jump, jump + clearance);
+        fail(wall->g, "gate", detail);
+    }
+
+    // A rolling log or stone is removed once it passes its end marker: nothing solid may stand in
+    // its way there, or it parks against it for good.
+    void checkRollingPath(GameObject& zone) {
+        auto* start = zone.getComponent<spikyLog>();
+        if (!start || zone.name != "RollingStoneTrigger" || !activeInLevel(zone, root_, enterable_)) return;
+        Transform* log = zone.transform().parent();
+        Transform* hazard = log ? log->parent() : nullptr;
+        if (!hazard || hazard->childCount() == 0) {
+            fail(&zone, "rolling hazard", "the start zone must sit on a log whose parent has the end marker as child 0");
+            return;
+        }
+        const float from = log->position().x, to = hazard->getChild(0)->position().x;
+        float base = 1e9f; // the floor under the log's way
+        for (const Solid& s : solids_)
+            if (!s.moves && s.r.left <= from && s.r.right >= to && s.r.top <= log->position().y + tolerance)
+                base = std::min(base, s.r.top);
+        if (base > 1e8f) base = log->position().y;
+        // Any solid box stops it, whatever its tag (a spring, a cannon), unless it moves itself.
+        for (GameObject* g : all_) {
+            if (g->getComponentInParent<Rigidbody>() || g->transform().isChildOf(hazard) || !activeInLevel(*g, root_, enterable_))
+                continue;
+            for (BoxCollider* b : g->getComponents<BoxCollider>()) {
+                if (b->isTrigger) continue;
+                Rect r = *worldRect(*b);
+                if (r.right < to || r.left > from || r.top < base + rollOverHeight || r.bottom > log->position().y + 0.5f)
+                    continue;
+                fail(hazard->gameObject(), "rolling hazard",
+                     pathOf(g) + " stands between the log and its end marker: the log stops against it and is never "
+                                 "removed; move the end marker before it");
+                return;
+            }
+        }
+    }
+
+    std::vector<Solid> solids_;
     std::string level_;
     GameObject& root_;
     LevelNeeds needs_;
