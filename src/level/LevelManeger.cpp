@@ -53,6 +53,7 @@ REFLECT_COMPONENT(LevelManeger) {
     t.field("FinalLevel", &LevelManeger::FinalLevel);
     t.field("ScoreText", &LevelManeger::ScoreText);
     t.field("CompleteObjectiveText", &LevelManeger::CompleteObjectiveText);
+    t.field("FinishIncompleteText", &LevelManeger::FinishIncompleteText);
     t.field("CurrentLevelClone", &LevelManeger::CurrentLevelClone);
     t.staticField("RetryFrequency", &LevelManeger::RetryFrequency);
     t.field("totalObjectiveCompleted", &LevelManeger::totalObjectiveCompleted);

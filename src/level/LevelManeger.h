@@ -55,6 +55,7 @@ public:
     int FinalLevel = 0;  // playable levels + 1
     Ref<Text> ScoreText;
     std::string CompleteObjectiveText; // shown when the finish gate is used too early
+    std::string FinishIncompleteText;  // shown when the finish flag is reached too early
     Ref<GameObject> CurrentLevelClone;
     static inline int RetryFrequency = 0;
     int totalObjectiveCompleted = 0;                         // animals freed while the scene lives
@@ -139,7 +140,7 @@ public:
     Routine LoadLevels();
     Routine StarUnlock(int stars);
     Routine lateFun();
-    Routine LevelIncomplete();
+    Routine LevelIncomplete(std::string message);
     /// The door delay: waits 0.45 s of game time, then runs the door's passage.
     Routine DoorAnimation(Ref<GameObject> door);
 

@@ -29,8 +29,13 @@ constexpr double starDelay = 0.75;            // s of game time before the stars
 // ---- completion --------------------------------------------------------------------------
 
 void LevelManeger::completeLevel() {
-    // The finish stays silent until the objective is met, and pays out once per attempt.
-    if (!Initialization::ObjectiveComplete || levelDone_) return;
+    // Reached too early, the flag says what is missing, as the gate does; it pays out once per attempt.
+    if (levelDone_) return;
+    if (!Initialization::ObjectiveComplete) {
+        stopRoutine(incompleteRoutine_);
+        incompleteRoutine_ = startRoutine(LevelIncomplete(FinishIncompleteText.empty() ? CompleteObjectiveText : FinishIncompleteText));
+        return;
+    }
     levelDone_ = true;
     MovementPlayer* h = hero();
 

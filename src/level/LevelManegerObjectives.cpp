@@ -60,7 +60,7 @@ void LevelManeger::pickObjectiveItem() {
 void LevelManeger::useFinishGate() {
     if (!Initialization::ObjectiveComplete) {
         stopRoutine(incompleteRoutine_);
-        incompleteRoutine_ = startRoutine(LevelIncomplete());
+        incompleteRoutine_ = startRoutine(LevelIncomplete(CompleteObjectiveText));
         return;
     }
     if (GameObject* gate = CurrentObject.get()) {
@@ -77,10 +77,10 @@ void LevelManeger::useFinishGate() {
     showAction(false);
 }
 
-Routine LevelManeger::LevelIncomplete() {
+Routine LevelManeger::LevelIncomplete(std::string message) {
     GameObject* panel = LevelIncompletePopUp.get();
     if (!panel) co_return;
-    if (Text* label = panel->getComponentInChildren<Text>(true)) label->text = CompleteObjectiveText;
+    if (Text* label = panel->getComponentInChildren<Text>(true)) label->text = message;
     panel->setActive(true);
     co_await WaitForSecondsRealtime(messageSeconds);
     if (GameObject* still = LevelIncompletePopUp.get()) still->setActive(false);
