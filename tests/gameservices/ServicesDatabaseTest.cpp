@@ -253,8 +253,8 @@ TEST_F(CloudDatabase, AFileThatIsNotOursIsMovedAside) {
         Log::mark();
         EXPECT_TRUE(db.open(dir.string())) << c.what;
         ++n;
-        EXPECT_TRUE(fs::exists(file() + ".damaged-" + std::to_string(n))) << c.what;
-        EXPECT_TRUE(Log::containsSinceMark("moved aside")) << c.what;
+        EXPECT_TRUE(fs::exists(file() + ".corrupt-" + std::to_string(n))) << c.what;
+        EXPECT_TRUE(Log::containsSinceMark("damaged (")) << c.what;
         CloudPlayer p;
         EXPECT_TRUE(db.addPlayer("Fresh", p).ok()) << c.what;
     }

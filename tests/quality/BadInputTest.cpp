@@ -93,7 +93,7 @@ const Case cases[] = {
          for (size_t i = 0; i < 100 && i < s.size(); ++i) s[i] = static_cast<char>(0x5a ^ i);
          writeAll(t.data / "canopy-store.sqlite", s);
      },
-     "was unusable", true},
+     "damaged (", true},
     {"RemoteValuesMalformed", [](const Tree& t) { writeAll(t.config / "remote-config.json", "{\"coins\": 5,,}"); },
      "remote-config.json: line 1, column 13: syntax error"},
     {"RemoteValuesHostile",

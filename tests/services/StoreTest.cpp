@@ -293,7 +293,7 @@ TEST_F(StoreTest, ADamagedLedgerIsSetAsideAndBadRowsSkipped) {
     { std::ofstream(dir / PurchaseLedger::fileName) << "not a database at all, but long enough to be looked at"; }
     PurchaseLedger ledger;
     EXPECT_TRUE(ledger.open(dir.string()));
-    EXPECT_TRUE(fs::exists(dir / (std::string(PurchaseLedger::fileName) + ".damaged-1")));
+    EXPECT_TRUE(fs::exists(dir / (std::string(PurchaseLedger::fileName) + ".corrupt-1")));
     std::string id = ledger.record("coins_small", "coins_small");
     EXPECT_FALSE(id.empty());
     EXPECT_FALSE(ledger.finish("LOCAL.nothing"));

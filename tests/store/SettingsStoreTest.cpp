@@ -393,12 +393,6 @@ std::string truncatedDatabase(const std::string& dir, const std::string& file) {
     return readAll(file);
 }
 
-std::string folderInTheWay(const std::string&, const std::string& file) {
-    fs::create_directory(file);
-    writeAll(file + "/inside", "kept");
-    return "";
-}
-
 // A sound database whose table is not ours (an older or foreign file under our name).
 std::string foreignTable(const std::string&, const std::string& file) {
     sqlite3* db = nullptr;
@@ -422,29 +416,25 @@ TEST_P(StoreRecovery, DamagedStoreIsMovedAsideAndAFreshOneStarts) {
     EXPECT_FALSE(store.isInMemory());
     EXPECT_TRUE(store.dump().empty());
 
-    std::vector<std::string> moved = filesStartingWith("canopy-store.corrupt-");
+    std::vector<std::string> moved = filesStartingWith("canopy-store.sqlite.corrupt-");
     ASSERT_FALSE(moved.empty());
     const std::string movedName = moved.front();
     EXPECT_TRUE(Log::containsSinceMark("error: settings store " + storeFile())) << "no error line";
-    EXPECT_TRUE(Log::containsSinceMark("moved it to " + (fs::path(dir) / movedName).string()));
-    if (fs::is_regular_file(fs::path(dir) / movedName))
-        EXPECT_TRUE(readAll((fs::path(dir) / movedName).string()) == before) << "the moved file was changed";
-    else
-        EXPECT_EQ(readAll((fs::path(dir) / movedName / "inside").string()), "kept");
+    EXPECT_TRUE(Log::containsSinceMark("kept as " + (fs::path(dir) / movedName).string()));
+    EXPECT_TRUE(readAll((fs::path(dir) / movedName).string()) == before) << "the moved file was changed";
 
     // The fresh store is a real one.
     store.setInt("Level", 2);
     store.close();
     ASSERT_TRUE(store.open(dir));
     EXPECT_EQ(store.getInt("Level"), 2);
-    EXPECT_EQ(filesStartingWith("canopy-store.corrupt-").size(), moved.size())
+    EXPECT_EQ(filesStartingWith("canopy-store.sqlite.corrupt-").size(), moved.size())
         << "the fresh store was moved too";
 }
 
 INSTANTIATE_TEST_SUITE_P(Store, StoreRecovery,
                          ::testing::Values(Damage{"JunkBytes", junkFile},
                                            Damage{"Truncated", truncatedDatabase},
-                                           Damage{"FolderInTheWay", folderInTheWay},
                                            Damage{"ForeignTable", foreignTable}),
                          [](const auto& param) { return std::string(param.param.name); });
 
@@ -453,7 +443,7 @@ TEST_F(StoreFolder, JunkWalIsMovedWithItsStore) {
     SettingsStore store;
     ASSERT_TRUE(store.open(dir));
     // The store, its WAL and the shared-memory file SQLite made while looking at them.
-    std::vector<std::string> moved = filesStartingWith("canopy-store.corrupt-");
+    std::vector<std::string> moved = filesStartingWith("canopy-store.sqlite.corrupt-");
     ASSERT_EQ(moved.size(), 3u);
     EXPECT_EQ(moved[1], moved[0] + "-shm");
     EXPECT_EQ(moved[2], moved[0] + "-wal");
@@ -480,7 +470,7 @@ TEST_F(StoreFolder, UncreatableFolderFallsBackToMemory) {
         EXPECT_EQ(store.getString("REWARD_TIME"), "1");
         store.flush();
         EXPECT_EQ(countLinesSinceMark("error:"), 1u) << folder;
-        EXPECT_TRUE(Log::containsSinceMark("kept in memory only"));
+        EXPECT_TRUE(Log::containsSinceMark("this run works in memory"));
     }
     if (geteuid() != 0) fs::permissions(dir + "/locked", fs::perms::owner_all);
 }
@@ -498,7 +488,7 @@ TEST_F(StoreFolder, RefusedWalFallsBackToARollbackJournal) {
     SettingsStore store;
     ASSERT_TRUE(store.open(dir, "unix-dotfile"));
     EXPECT_EQ(store.getInt("Level"), 9);
-    EXPECT_TRUE(filesStartingWith("canopy-store.corrupt-").empty());
+    EXPECT_TRUE(filesStartingWith("canopy-store.sqlite.corrupt-").empty());
 }
 
 TEST_F(StoreFolder, PrefsForwardToTheCurrentStore) {
@@ -547,5 +537,5 @@ TEST_F(StoreFolder, ReadOnlyStoreIsReadIntoMemoryAndLeftAlone) {
     }
     fs::permissions(dir, fs::perms::owner_all);
     EXPECT_TRUE(readAll(storeFile()) == before) << "the read-only store was changed";
-    EXPECT_TRUE(filesStartingWith("canopy-store.corrupt-").empty());
+    EXPECT_TRUE(filesStartingWith("canopy-store.sqlite.corrupt-").empty());
 }

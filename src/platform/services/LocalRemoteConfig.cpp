@@ -8,6 +8,7 @@
 #include "platform/net/Json.h"
 #include "platform/net/MainThreadQueue.h"
 #include "platform/services/ServicesConfig.h"
+#include "platform/store/SqliteFile.h"
 
 #include <algorithm>
 #include <cctype>
@@ -175,21 +176,12 @@ LocalRemoteConfigSettings LocalRemoteConfigSettings::fromConfig(const std::strin
 // Two sets of values by kind ("fetched", "active") and the fetch's time and pending flag. A store
 // that cannot be opened or written is logged once and the values live on in memory.
 struct LocalRemoteConfig::Store {
+    SqliteFile sqlite;
     sqlite3* db = nullptr;
     std::string file;
     bool failed = false;
 
-    ~Store() {
-        if (db) sqlite3_close(db);
-    }
-
-    bool exec(const char* sql) {
-        char* message = nullptr;
-        if (sqlite3_exec(db, sql, nullptr, nullptr, &message) == SQLITE_OK) return true;
-        fail(message ? message : sqlite3_errmsg(db));
-        sqlite3_free(message);
-        return false;
-    }
+    ~Store() { sqlite.close(); }
 
     void fail(const std::string& why) {
         if (!failed)
@@ -200,20 +192,28 @@ struct LocalRemoteConfig::Store {
 
     bool open(const std::string& path) {
         file = path;
-        std::error_code ec;
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-        if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-            SQLITE_OK) {
-            fail(db ? sqlite3_errmsg(db) : "cannot open");
-            if (db) sqlite3_close(db);
-            db = nullptr;
-            return false;
-        }
-        sqlite3_busy_timeout(db, busyTimeoutMs);
-        return exec("CREATE TABLE IF NOT EXISTS remote_values(kind TEXT NOT NULL, key TEXT NOT NULL, value "
-                    "TEXT NOT NULL,"
-                    " PRIMARY KEY(kind, key));"
-                    "CREATE TABLE IF NOT EXISTS remote_meta(key TEXT PRIMARY KEY, value INTEGER NOT NULL);");
+        SqliteFile::Setup setup;
+        setup.what = "remote configuration store";
+        setup.path = path;
+        setup.prepare = [this](sqlite3* conn, bool, std::string& why) {
+            db = conn;
+            sqlite3_busy_timeout(db, busyTimeoutMs);
+            char* message = nullptr;
+            int rc = sqlite3_exec(db,
+                                  "CREATE TABLE IF NOT EXISTS remote_values(kind TEXT NOT NULL, key TEXT NOT NULL, "
+                                  "value TEXT NOT NULL, PRIMARY KEY(kind, key));"
+                                  "CREATE TABLE IF NOT EXISTS remote_meta(key TEXT PRIMARY KEY, value INTEGER "
+                                  "NOT NULL);"
+                                  // A table of the wrong shape fails here, before anything is written.
+                                  "SELECT kind, key, value FROM remote_values LIMIT 0;"
+                                  "SELECT key, value FROM remote_meta LIMIT 0;",
+                                  nullptr, nullptr, &message);
+            if (rc != SQLITE_OK) why = message ? message : sqlite3_errstr(rc);
+            sqlite3_free(message);
+            return rc == SQLITE_OK ? rc : sqlite3_extended_errcode(db);
+        };
+        setup.release = [this](sqlite3*) { db = nullptr; };
+        return sqlite.open(std::move(setup));
     }
 
     std::map<std::string, std::string> values(const char* kind) {
@@ -250,19 +250,17 @@ struct LocalRemoteConfig::Store {
         return v;
     }
 
+    // The writes below leave their failure to transaction(), which reports it.
     bool setMeta(const char* key, int64_t value) {
         sqlite3_stmt* st = nullptr;
         if (sqlite3_prepare_v2(db,
                                "INSERT INTO remote_meta(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO "
                                "UPDATE SET value = excluded.value",
-                               -1, &st, nullptr) != SQLITE_OK) {
-            fail(sqlite3_errmsg(db));
+                               -1, &st, nullptr) != SQLITE_OK)
             return false;
-        }
         sqlite3_bind_text(st, 1, key, -1, SQLITE_STATIC);
         sqlite3_bind_int64(st, 2, value);
         bool ok = sqlite3_step(st) == SQLITE_DONE;
-        if (!ok) fail(sqlite3_errmsg(db));
         sqlite3_finalize(st);
         return ok;
     }
@@ -285,20 +283,28 @@ struct LocalRemoteConfig::Store {
             sqlite3_bind_text(ins, 3, it->second.data(), int(it->second.size()), SQLITE_STATIC);
             ok = sqlite3_step(ins) == SQLITE_DONE;
         }
-        if (!ok) fail(sqlite3_errmsg(db));
         sqlite3_finalize(del);
         sqlite3_finalize(ins);
         return ok;
     }
 
-    // All of it or none: a killed game never leaves half a set.
+    // All of it or none: a killed game never leaves half a set. A failing disk moves the store
+    // to memory (the values reach the file when it can be written); other failures stop writing
+    // for this run, the values living on in memory.
     template <class F> void transaction(F&& body) {
         if (!db || failed) return;
-        if (!exec("BEGIN IMMEDIATE")) return;
-        if (body())
-            exec("COMMIT");
-        else
-            exec("ROLLBACK");
+        sqlite.retry();
+        auto once = [&] {
+            if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK && body() &&
+                sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK)
+                return SQLITE_OK;
+            int rc = sqlite3_extended_errcode(db);
+            if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            return rc == SQLITE_OK ? SQLITE_ERROR : rc;
+        };
+        int rc = once();
+        if (rc != SQLITE_OK && sqlite.fallBack(rc, sqlite3_errmsg(db))) rc = once();
+        if (rc != SQLITE_OK) fail(sqlite3_errmsg(db));
     }
 };
 
@@ -308,7 +314,9 @@ LocalRemoteConfig::LocalRemoteConfig(LocalRemoteConfigSettings settings)
     : settings_(std::move(settings)), alive_(std::make_shared<bool>(true)) {
     if (settings_.storeFile.empty()) return;
     store_ = std::make_unique<Store>();
-    if (!store_->open(settings_.storeFile)) return;
+    // A store on a failing disk still gives what it holds, from its copy in memory.
+    store_->open(settings_.storeFile);
+    if (!store_->db) return;
     active_ = store_->values("active");
     fetched_ = store_->values("fetched");
     fetchedAt_ = store_->meta("fetched_at", 0);

@@ -4,6 +4,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/device/Device.h"
+#include "platform/store/SqliteFile.h"
 
 #include <algorithm>
 #include <chrono>
@@ -141,26 +142,21 @@ CloudOutcome damagedRow(const std::string& why) {
 } // namespace
 
 struct ServicesDatabase::Impl {
+    SqliteFile sqlite;
     sqlite3* db = nullptr;
     std::string path;
-    bool inMemory = false;
-
-    ~Impl() { closeDb(); }
-
-    void closeDb() {
-        if (db) sqlite3_close_v2(db);
-        db = nullptr;
-    }
+    ~Impl() { sqlite.close(); }
+    bool inMemory() const { return !sqlite.onFile(); }
 
     bool exec(const char* sql, std::string& why) { return sqlitedb::exec(db, sql, why); }
 
     // The file's tables hold at least our columns; why says which is missing.
-    bool schemaFits(std::string& why) {
+    int schemaFits(std::string& why) {
         for (const auto& [table, columns] : expectedColumns()) {
             Statement s(db, "SELECT name FROM pragma_table_info(?)");
             if (!s.prepared()) {
                 why = s.error();
-                return false;
+                return sqlite3_extended_errcode(db);
             }
             s.bind(1, table);
             std::set<std::string> found;
@@ -169,66 +165,50 @@ struct ServicesDatabase::Impl {
             for (const std::string& c : columns)
                 if (!found.count(c)) {
                     why = cat("table ", table, " has no column ", c);
-                    return false;
+                    return SQLITE_ERROR;
                 }
         }
-        return true;
+        return SQLITE_OK;
     }
 
-    bool openAt(const std::string& file, std::string& why) {
-        int rc = sqlite3_open_v2(file.c_str(), &db,
-                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
-        if (rc != SQLITE_OK) {
-            why = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-            closeDb();
-            return false;
-        }
-        sqlite3_busy_timeout(db, busyTimeoutMs);
-        // WAL keeps a reader (the selection screen) from blocking a writer (the server);
-        // NORMAL syncs at checkpoints only, which is durable enough for scores and saves.
-        std::string ignored;
-        exec("PRAGMA journal_mode=WAL", ignored);
-        if (!exec("PRAGMA synchronous=NORMAL", why) || !exec(schemaSql, why) || !schemaFits(why)) {
-            closeDb();
-            return false;
-        }
-        return true;
+    SqliteFile::Setup setup(const std::string& at) {
+        SqliteFile::Setup s;
+        s.what = "services database";
+        s.path = at;
+        s.extraFlags = SQLITE_OPEN_FULLMUTEX;
+        s.prepare = [this](sqlite3* conn, bool onFile, std::string& why) {
+            db = conn;
+            sqlite3_busy_timeout(db, busyTimeoutMs);
+            // WAL keeps a reader (the selection screen) from blocking a writer (the server);
+            // NORMAL syncs at checkpoints only, which is durable enough for scores and saves.
+            std::string ignored;
+            if (onFile) exec("PRAGMA journal_mode=WAL", ignored);
+            if (!exec("PRAGMA synchronous=NORMAL", why) || !exec(schemaSql, why)) return sqlite3_extended_errcode(db);
+            return schemaFits(why);
+        };
+        s.release = [this](sqlite3*) { db = nullptr; };
+        return s;
     }
 
-    // Moves a damaged file (and its journal files) aside, keeping it for a person to look at.
-    void moveAside(const std::string& file) {
-        std::error_code ec;
-        for (int n = 1; n < 1000; ++n) {
-            std::string target = cat(file, ".damaged-", n);
-            if (fs::exists(target, ec)) continue;
-            fs::rename(file, target, ec);
-            for (const char* suffix : {"-wal", "-shm"})
-                if (fs::exists(file + suffix, ec)) fs::rename(file + suffix, target + suffix, ec);
-            Log::error(cat(file, ": moved aside as ", target, "; starting a fresh services database"));
-            return;
-        }
-    }
+    void closeDb() { sqlite.close(); }
 
     void openMemory() {
-        closeDb();
-        sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
-                        nullptr);
-        std::string why;
-        exec(schemaSql, why);
+        sqlite.openInMemory(setup(""));
         path.clear();
-        inMemory = true;
     }
 
     std::string where(const char* table, const std::string& key) const {
-        return cat(inMemory ? std::string("services database (memory)") : path, ": ", table, " row ", key);
+        return cat(file(), ": ", table, " row ", key);
     }
-    std::string file() const { return inMemory ? std::string("services database (memory)") : path; }
+    std::string file() const { return inMemory() ? std::string("services database (memory)") : path; }
 
     // A transaction that rolls back unless committed.
     struct Transaction {
         Impl& impl;
         bool open = false;
         explicit Transaction(Impl& i) : impl(i) {
+            // A database working from memory after a disk fault goes back to its file here when it can.
+            impl.sqlite.retry();
             std::string why;
             open = impl.exec("BEGIN IMMEDIATE", why);
             if (!open) error = why;
@@ -278,23 +258,8 @@ ServicesDatabase::~ServicesDatabase() = default;
 
 bool ServicesDatabase::open(const std::string& dataDir) {
     std::lock_guard lock(mutex_);
-    impl_->closeDb();
-    std::error_code ec;
-    fs::create_directories(dataDir, ec);
-    std::string file = (fs::path(dataDir) / fileName).string();
-    impl_->path = file;
-    impl_->inMemory = false;
-    std::string why;
-    if (impl_->openAt(file, why)) return true;
-    Log::error(cat(file, ": cannot be used as the services database: ", why));
-    if (fs::exists(file, ec)) {
-        impl_->moveAside(file);
-        if (impl_->openAt(file, why)) return true;
-        Log::error(cat(file, ": a fresh services database cannot be made either: ", why));
-    }
-    Log::error(cat(file, ": game services keep their data in memory for this run"));
-    impl_->openMemory();
-    return false;
+    impl_->path = (fs::path(dataDir) / fileName).string();
+    return impl_->sqlite.open(impl_->setup(impl_->path));
 }
 
 void ServicesDatabase::openInMemory() {

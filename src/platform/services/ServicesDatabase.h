@@ -3,8 +3,9 @@
 // the data folder (canopy-services.sqlite), plus the player this device is signed in as. Safe to
 // call from several threads (the device back end's worker, the services server's handlers).
 //
-// The file is checked as it opens; one that is not a database or lacks our tables is moved aside
-// (…sqlite.damaged-N) and a fresh one started. A row of the wrong shape (a hostile or damaged
+// The file is opened under SqliteFile's rule: one that is not a database or lacks our tables is
+// moved aside (…sqlite.corrupt-N) and a fresh one started; on a failing disk it is kept and the
+// run works from a copy in memory that goes back into the file when it can be written. A row of the wrong shape (a hostile or damaged
 // file) is refused with an error naming the file, table, row, column and what was found, and
 // nothing is made of it.
 

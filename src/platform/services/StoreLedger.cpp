@@ -4,6 +4,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/device/Device.h"
+#include "platform/store/SqliteFile.h"
 
 #include <chrono>
 #include <filesystem>
@@ -34,61 +35,54 @@ using sqlitedb::Statement;
 } // namespace
 
 struct PurchaseLedger::Impl {
+    SqliteFile file;
     sqlite3* db = nullptr;
-    std::string path;
+    ~Impl() { file.close(); }
 
-    ~Impl() { closeDb(); }
-    void closeDb() {
-        if (db) sqlite3_close_v2(db);
-        db = nullptr;
-    }
-    std::string name() const { return path.empty() ? std::string("purchase ledger (memory)") : path; }
+    std::string name() const { return file.path().empty() ? std::string("purchase ledger (memory)") : file.path(); }
 
     bool exec(const char* sql, std::string& why) { return sqlitedb::exec(db, sql, why); }
 
-    bool schemaFits(std::string& why) {
+    int schemaFits(std::string& why) {
         Statement s(db, "SELECT count(*) FROM pragma_table_info('purchases') WHERE name IN "
                         "('seq','transaction_id','product_id','store_id','finished','purchased_ms','finished_ms')");
         if (!s.prepared() || s.step() != SQLITE_ROW) {
             why = sqlite3_errmsg(db);
-            return false;
+            return sqlite3_extended_errcode(db);
         }
         if (s.i64(0) != 7) {
             why = "table purchases lacks some of its columns";
-            return false;
+            return SQLITE_ERROR;
         }
-        return true;
+        return SQLITE_OK;
     }
 
-    bool openAt(const std::string& file, std::string& why) {
-        int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-        if (rc != SQLITE_OK) {
-            why = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-            closeDb();
-            return false;
-        }
-        sqlite3_busy_timeout(db, busyTimeoutMs);
-        // A purchase is money: FULL syncs every commit (about 0.3 ms, a few times per session).
-        std::string ignored;
-        exec("PRAGMA journal_mode=WAL", ignored);
-        if (!exec("PRAGMA synchronous=FULL", why) || !exec(schemaSql, why) || !schemaFits(why)) {
-            closeDb();
-            return false;
-        }
-        return true;
+    SqliteFile::Setup setup(const std::string& path) {
+        SqliteFile::Setup s;
+        s.what = "purchase ledger";
+        s.path = path;
+        s.prepare = [this](sqlite3* conn, bool onFile, std::string& why) {
+            db = conn;
+            sqlite3_busy_timeout(db, busyTimeoutMs);
+            // A purchase is money: FULL syncs every commit (about 0.3 ms, a few times per session).
+            std::string ignored;
+            if (onFile) exec("PRAGMA journal_mode=WAL", ignored);
+            if (!exec("PRAGMA synchronous=FULL", why) || !exec(schemaSql, why)) return sqlite3_extended_errcode(db);
+            return schemaFits(why);
+        };
+        s.release = [this](sqlite3*) { db = nullptr; };
+        return s;
     }
 
-    void moveAside(const std::string& file) {
-        std::error_code ec;
-        for (int n = 1; n < 1000; ++n) {
-            std::string target = cat(file, ".damaged-", n);
-            if (fs::exists(target, ec)) continue;
-            fs::rename(file, target, ec);
-            for (const char* suffix : {"-wal", "-shm"})
-                fs::remove(file + suffix, ec);
-            Log::error(cat(file, ": damaged; kept as ", target, ", a new ledger started"));
-            return;
-        }
+    // Runs one write (a transaction or a statement; run returns SQLITE_OK or SQLite's code). A
+    // failing disk moves the ledger to memory, where the write is made again: a paid purchase is
+    // kept for this run and reaches the file when it can be written.
+    // why holds SQLite's message of the last failure.
+    template <class F> int write(F&& run, std::string& why) {
+        file.retry();
+        int rc = run();
+        if (rc != SQLITE_OK && file.fallBack(rc, why)) rc = run();
+        return rc;
     }
 };
 
@@ -96,57 +90,49 @@ PurchaseLedger::PurchaseLedger() : impl_(std::make_unique<Impl>()) {}
 PurchaseLedger::~PurchaseLedger() = default;
 
 const std::string& PurchaseLedger::path() const {
-    return impl_->path;
+    return impl_->file.path();
 }
 
 void PurchaseLedger::openInMemory() {
-    impl_->closeDb();
-    impl_->path.clear();
-    std::string why;
-    if (!impl_->openAt(":memory:", why)) Log::error(cat("purchase ledger: cannot open in memory: ", why));
+    impl_->file.openInMemory(impl_->setup(""));
 }
 
 bool PurchaseLedger::open(const std::string& dataDir) {
-    impl_->closeDb();
-    std::error_code ec;
-    fs::create_directories(dataDir, ec);
-    std::string file = (fs::path(dataDir) / fileName).string();
-    std::string why;
-    if (!impl_->openAt(file, why)) {
-        Log::error(cat(file, ": ", why));
-        impl_->moveAside(file);
-        if (!impl_->openAt(file, why)) {
-            Log::error(cat(file, ": cannot open: ", why, "; purchases are kept in memory for this run"));
-            openInMemory();
-            return false;
-        }
-    }
-    impl_->path = file;
-    return true;
+    return impl_->file.open(impl_->setup((fs::path(dataDir) / fileName).string()));
+}
+
+bool PurchaseLedger::retryFile() {
+    return impl_->file.retry(true);
 }
 
 std::string PurchaseLedger::record(const std::string& productId, const std::string& storeSpecificId) {
     if (!impl_->db) return "";
+    std::string id;
     std::string why;
-    if (!impl_->exec("BEGIN IMMEDIATE", why)) {
+    int rc = impl_->write([&] {
+        sqlite3* db = impl_->db;
+        if (!impl_->exec("BEGIN IMMEDIATE", why)) return sqlite3_extended_errcode(db);
+        int64_t seq = 1;
+        {
+            Statement s(db, "SELECT COALESCE(MAX(seq), 0) + 1 FROM purchases");
+            if (s.prepared() && s.step() == SQLITE_ROW && s.type(0) == SQLITE_INTEGER) seq = s.i64(0);
+        }
+        int64_t at = nowMs();
+        id = cat("LOCAL.", seq, ".", at);
+        Statement insert(db, "INSERT INTO purchases(seq, transaction_id, product_id, store_id, finished, "
+                             "purchased_ms, finished_ms) VALUES(?, ?, ?, ?, 0, ?, 0)");
+        bool ok = insert.prepared() &&
+                  insert.bind(1, seq).bind(2, id).bind(3, productId).bind(4, storeSpecificId).bind(5, at).step() ==
+                      SQLITE_DONE;
+        if (ok && impl_->exec("COMMIT", why)) return SQLITE_OK;
+        int failed = sqlite3_extended_errcode(db);
+        why = sqlite3_errmsg(db);
+        std::string ignored;
+        if (!sqlite3_get_autocommit(db)) impl_->exec("ROLLBACK", ignored);
+        return failed == SQLITE_OK ? SQLITE_ERROR : failed;
+    }, why);
+    if (rc != SQLITE_OK) {
         Log::error(cat(impl_->name(), ": cannot record a purchase of ", productId, ": ", why));
-        return "";
-    }
-    int64_t seq = 1;
-    {
-        Statement s(impl_->db, "SELECT COALESCE(MAX(seq), 0) + 1 FROM purchases");
-        if (s.prepared() && s.step() == SQLITE_ROW && s.type(0) == SQLITE_INTEGER) seq = s.i64(0);
-    }
-    int64_t at = nowMs();
-    std::string id = cat("LOCAL.", seq, ".", at);
-    Statement insert(impl_->db, "INSERT INTO purchases(seq, transaction_id, product_id, store_id, finished, "
-                                "purchased_ms, finished_ms) VALUES(?, ?, ?, ?, 0, ?, 0)");
-    bool ok = insert.prepared() &&
-              insert.bind(1, seq).bind(2, id).bind(3, productId).bind(4, storeSpecificId).bind(5, at).step() ==
-                  SQLITE_DONE;
-    if (!ok || !impl_->exec("COMMIT", why)) {
-        Log::error(cat(impl_->name(), ": cannot record a purchase of ", productId, ": ", sqlite3_errmsg(impl_->db)));
-        impl_->exec("ROLLBACK", why);
         return "";
     }
     return id;
@@ -154,10 +140,16 @@ std::string PurchaseLedger::record(const std::string& productId, const std::stri
 
 bool PurchaseLedger::finish(const std::string& transactionId) {
     if (!impl_->db) return false;
-    Statement s(impl_->db, "UPDATE purchases SET finished = 1, finished_ms = ? WHERE transaction_id = ? AND "
-                           "finished = 0");
-    if (!s.prepared() || s.bind(1, nowMs()).bind(2, transactionId).step() != SQLITE_DONE) {
-        Log::error(cat(impl_->name(), ": cannot mark ", transactionId, " finished: ", sqlite3_errmsg(impl_->db)));
+    std::string why;
+    int rc = impl_->write([&] {
+        Statement s(impl_->db, "UPDATE purchases SET finished = 1, finished_ms = ? WHERE transaction_id = ? AND "
+                               "finished = 0");
+        if (s.prepared() && s.bind(1, nowMs()).bind(2, transactionId).step() == SQLITE_DONE) return SQLITE_OK;
+        why = sqlite3_errmsg(impl_->db);
+        return sqlite3_extended_errcode(impl_->db);
+    }, why);
+    if (rc != SQLITE_OK) {
+        Log::error(cat(impl_->name(), ": cannot mark ", transactionId, " finished: ", why));
         return false;
     }
     return sqlite3_changes(impl_->db) == 1;

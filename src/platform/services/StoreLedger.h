@@ -5,8 +5,10 @@
 // only when the game answers that it has granted it, so a run killed in between finds it
 // unfinished at the next start. Main thread only.
 //
-// A file that is not a database or lacks our table is moved aside (...sqlite.damaged-N) and a fresh
-// one started; a row of the wrong shape is skipped with an error naming the file, row and column.
+// Opened under SqliteFile's rule: a damaged file is moved aside (...sqlite.corrupt-N) and a fresh
+// one started; on a failing disk the file is kept, the ledger works from a copy in memory and
+// writes it back when it can. A row of the wrong shape is skipped with an error naming the file,
+// row and column.
 
 #include <cstdint>
 #include <memory>
@@ -33,6 +35,9 @@ public:
     /// Opens or creates DATADIR/canopy-purchases.sqlite; false, with an error line, when only an
     /// in-memory ledger could be had.
     bool open(const std::string& dataDir);
+    /// Working from memory after a disk fault: tries the file now (writes also try it now and
+    /// then); true when on the file afterwards.
+    bool retryFile();
     /// An empty ledger in memory (no data folder, tests).
     void openInMemory();
     /// The file, "" in memory.

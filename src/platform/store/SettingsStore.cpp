@@ -1,15 +1,14 @@
 #include "platform/store/SettingsStore.h"
 
 #include "platform/core/Log.h"
+#include "platform/store/SqliteFile.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cassert>
-#include <cctype>
 #include <chrono>
 #include <climits>
 #include <condition_variable>
-#include <ctime>
 #include <fcntl.h>
 #include <filesystem>
 #include <mutex>
@@ -58,47 +57,15 @@ void bindKey(sqlite3_stmt* statement, const std::string& key) {
     sqlite3_bind_text(statement, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
 }
 
-// Runs one statement and gathers the first column of every row as text.
-int queryColumn(sqlite3* db, const char* sql, std::vector<std::string>& rows) {
-    sqlite3_stmt* statement = nullptr;
-    int rc = sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
-    if (rc != SQLITE_OK) return rc;
-    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
-        const unsigned char* text = sqlite3_column_text(statement, 0);
-        rows.emplace_back(text ? reinterpret_cast<const char*>(text) : "");
-    }
-    sqlite3_finalize(statement);
-    return rc == SQLITE_DONE ? SQLITE_OK : rc;
-}
-
 int execute(sqlite3* db, const char* sql) {
     return sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
 }
 
-// A file: URI for path with the given query, every character outside the unreserved set escaped.
-std::string fileUri(const std::string& path, const char* query) {
-    static const char hex[] = "0123456789ABCDEF";
-    std::string uri = "file:";
-    for (unsigned char c : path) {
-        if (std::isalnum(c) || c == '/' || c == '.' || c == '-' || c == '_' || c == '~') {
-            uri += static_cast<char>(c);
-        } else {
-            uri += '%';
-            uri += hex[c >> 4];
-            uri += hex[c & 15];
-        }
-    }
-    return uri + "?" + query;
-}
-
-// Failures that say nothing about the file itself: the store is left where it is.
-bool isTransient(int rc) {
-    int primary = rc & 0xff;
-    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED || primary == SQLITE_NOMEM;
-}
 } // namespace
 
 struct SettingsStore::Impl {
+    SqliteFile file;
+    // The connection file works on (file or memory): set by prepare, cleared by release.
     sqlite3* db = nullptr;
     sqlite3_stmt* getStatement = nullptr;
     sqlite3_stmt* setStatement = nullptr;
@@ -108,7 +75,6 @@ struct SettingsStore::Impl {
     std::string path;
     std::string journalMode;
     std::string vfs;
-    bool inMemory = false;
     // One error line per run of failures, so a broken disk does not flood the log every frame.
     bool writeFailing = false;
     bool readFailing = false;
@@ -126,48 +92,46 @@ struct SettingsStore::Impl {
 
     const char* vfsName() const { return vfs.empty() ? nullptr : vfs.c_str(); }
 
-    // Opens path as the store, checking it first; on failure why says what was wrong and the
-    // connection is closed again.
-    int openFile(std::string& why) {
-        int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, vfsName());
-        // Closing would otherwise checkpoint a WAL into a file we are about to move aside as found,
-        // and delete that WAL; close() turns it back on for a store that opened well.
-        if (rc == SQLITE_OK) rc = sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-        if (rc == SQLITE_OK)
-            rc = prepareFile(why);
-        else
-            why = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-        if (rc != SQLITE_OK) closeConnection();
-        return rc;
+    SqliteFile::Setup setup(const std::string& storePath) {
+        SqliteFile::Setup s;
+        s.what = "settings store";
+        s.path = storePath;
+        s.vfs = vfs;
+        s.prepare = [this](sqlite3* conn, bool onFile, std::string& why) { return prepare(conn, onFile, why); };
+        s.release = [this](sqlite3* conn) { release(conn); };
+        return s;
     }
 
-    int prepareFile(std::string& why) {
-        sqlite3_extended_result_codes(db, 1);
+    int prepare(sqlite3* conn, bool onFile, std::string& why) {
+        db = conn;
         sqlite3_busy_timeout(db, busyTimeoutMs);
-        // Checked before anything is written, so a damaged file is moved aside as it was found.
-        std::vector<std::string> rows;
-        int rc = queryColumn(db, "PRAGMA quick_check", rows);
+        // A table that is not ours fails here, before anything is written.
+        int rc = execute(db, createTableSql);
+        if (rc == SQLITE_OK) rc = prepareStatements();
         if (rc != SQLITE_OK) {
             why = sqlite3_errmsg(db);
-            return rc;
+            return sqlite3_extended_errcode(db);
         }
-        if (rows.empty() || rows.front() != "ok") {
-            why = "quick_check found";
-            for (size_t i = 0; i < rows.size() && i < 3; ++i)
-                why += " \"" + rows[i] + "\"";
-            return SQLITE_CORRUPT;
+        if (!onFile) {
+            journalMode = "memory";
+            return SQLITE_OK;
         }
-        // A table that is not ours fails here, also before the file is touched.
-        rc = execute(db, createTableSql);
-        if (rc == SQLITE_OK) rc = prepareStatements();
-        if (rc == SQLITE_OK)
-            rc = chooseJournalMode(why);
-        else
-            why = sqlite3_errmsg(db);
-        if (rc == SQLITE_OK)
-            rc = execute(db, journalMode == "wal" ? mainWalSync : "PRAGMA synchronous=NORMAL");
-        if (rc != SQLITE_OK && why.empty()) why = sqlite3_errmsg(db);
-        return rc;
+        rc = chooseJournalMode(why);
+        if (rc == SQLITE_OK) rc = execute(db, journalMode == "wal" ? mainWalSync : "PRAGMA synchronous=NORMAL");
+        if (rc != SQLITE_OK) {
+            if (why.empty()) why = sqlite3_errmsg(db);
+            return sqlite3_extended_errcode(db);
+        }
+        if (journalMode == "wal") startCheckpointer();
+        return SQLITE_OK;
+    }
+
+    void release(sqlite3* conn) {
+        stopCheckpointer();
+        finalizeStatements();
+        sqlite3_wal_hook(conn, nullptr, nullptr);
+        db = nullptr;
+        journalMode.clear();
     }
 
     // In WAL mode a commit is one write() into the WAL: safe from a killed process, and no fsync
@@ -175,7 +139,7 @@ struct SettingsStore::Impl {
     // journal works everywhere, at the price of syncs on every commit.
     int chooseJournalMode(std::string& why) {
         std::vector<std::string> rows;
-        int rc = queryColumn(db, "PRAGMA journal_mode=WAL", rows);
+        int rc = SqliteFile::queryColumn(db, "PRAGMA journal_mode=WAL", rows);
         if (rc != SQLITE_OK) {
             why = sqlite3_errmsg(db);
             return rc;
@@ -184,7 +148,7 @@ struct SettingsStore::Impl {
         if (journalMode == "wal") return SQLITE_OK;
         std::string refused = journalMode;
         rows.clear();
-        rc = queryColumn(db, "PRAGMA journal_mode=TRUNCATE", rows);
+        rc = SqliteFile::queryColumn(db, "PRAGMA journal_mode=TRUNCATE", rows);
         if (rc != SQLITE_OK) {
             why = sqlite3_errmsg(db);
             return rc;
@@ -213,91 +177,6 @@ struct SettingsStore::Impl {
             if (rc != SQLITE_OK) return rc;
         }
         return SQLITE_OK;
-    }
-
-    void openMemory() {
-        int rc = sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-        if (rc == SQLITE_OK) rc = execute(db, createTableSql);
-        if (rc == SQLITE_OK) rc = prepareStatements();
-        // Only an out-of-memory process gets here; there is nothing left to fall back to.
-        assert(rc == SQLITE_OK);
-        inMemory = true;
-        journalMode = "memory";
-    }
-
-    void fallBackToMemory(const std::string& reason) {
-        closeConnection();
-        openMemory();
-        Log::error(cat("settings store ", path, ": ", reason,
-                       "; settings are kept in memory only and will be lost when the game quits"));
-    }
-
-    // A store the game may read but not write: its contents are copied into memory so this run
-    // still shows the player's progress, and the file is left untouched.
-    void copyReadOnlyToMemory(const std::string& reason) {
-        fallBackToMemory(reason);
-        sqlite3* source = nullptr;
-        // immutable: nothing may be created beside the file (no shared-memory file for its
-        // WAL), and nothing else writes it meanwhile, since nobody can.
-        int rc = sqlite3_open_v2(fileUri(path, "immutable=1").c_str(), &source,
-                                 SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, vfsName());
-        if (rc == SQLITE_OK) {
-            sqlite3_busy_timeout(source, busyTimeoutMs);
-            sqlite3_backup* backup = sqlite3_backup_init(db, "main", source, "main");
-            if (backup) {
-                rc = sqlite3_backup_step(backup, -1);
-                sqlite3_backup_finish(backup);
-            } else {
-                rc = sqlite3_errcode(db);
-            }
-        }
-        if (rc != SQLITE_DONE) {
-            Log::error(cat("settings store ", path, ": cannot read it either (", sqlite3_errstr(rc),
-                           "); starting from an empty store"));
-            closeConnection();
-            openMemory();
-        } else {
-            // The copy replaced the schema the statements were prepared on.
-            finalizeStatements();
-            rc = execute(db, createTableSql);
-            if (rc == SQLITE_OK) rc = prepareStatements();
-            if (rc != SQLITE_OK) {
-                Log::error(cat("settings store ", path, ": its table is unusable (", sqlite3_errmsg(db),
-                               "); starting from an empty store"));
-                closeConnection();
-                openMemory();
-            }
-        }
-        sqlite3_close(source);
-    }
-
-    // Renames the store and its WAL and shared-memory files to canopy-store.corrupt-<unix time>;
-    // returns the new name, or "" with error set when the store could not be moved.
-    std::string moveAside(std::string& error) {
-        fs::path folder = fs::path(path).parent_path();
-        std::string base =
-            (folder / cat("canopy-store.corrupt-", static_cast<long long>(std::time(nullptr)))).string();
-        std::string target = base;
-        std::error_code ec;
-        for (int n = 2; fs::exists(fs::symlink_status(target, ec)) || fs::exists(target + "-wal", ec); ++n)
-            target = cat(base, "-", n);
-        fs::rename(path, target, ec);
-        if (ec) {
-            error = ec.message();
-            return "";
-        }
-        for (const char* suffix : {"-wal", "-shm"}) {
-            std::string side = path + suffix;
-            if (!fs::exists(fs::symlink_status(side, ec))) continue;
-            fs::rename(side, target + suffix, ec);
-            // A WAL left behind would be replayed into the fresh store.
-            if (ec) fs::remove(side, ec);
-            if (ec) {
-                error = cat("cannot move or remove ", side, ": ", ec.message());
-                return "";
-            }
-        }
-        return target;
     }
 
     // Reserves disk blocks for the WAL once, at open. A commit that grows the WAL into blocks
@@ -400,24 +279,14 @@ struct SettingsStore::Impl {
         }
     }
 
-    // finalCheckpoint lets SQLite fold the WAL into the main file and delete it, for a store
-    // that is closed after use; a rejected file is left exactly as it was found.
-    void closeConnection(bool finalCheckpoint = false) {
-        stopCheckpointer();
-        finalizeStatements();
-        if (db) {
-            sqlite3_wal_hook(db, nullptr, nullptr);
-            if (finalCheckpoint && journalMode == "wal") {
-                execute(db, "PRAGMA synchronous=FULL"); // the checkpoint on close must sync
-                sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
-            }
-            int rc = sqlite3_close(db);
-            assert(rc == SQLITE_OK && "a statement of the store was left unfinalized");
-            (void)rc;
-        }
-        db = nullptr;
-        inMemory = false;
-        journalMode.clear();
+    // Runs one write (run returns SQLite's code); a failing disk moves the run to memory, where
+    // the write is made again, so the value is kept and reaches the file when it can.
+    template <class F> int write(F&& run) {
+        file.retry();
+        int rc = run();
+        if (rc == SQLITE_DONE || rc == SQLITE_OK || !file.onFile()) return rc;
+        if (file.fallBack(rc, sqlite3_errmsg(db))) rc = run();
+        return rc;
     }
 
     void reportWrite(int rc, const char* what, const std::string& key) {
@@ -460,66 +329,21 @@ bool SettingsStore::open(const std::string& dataDir, const char* vfsName) {
     impl->vfs = vfsName ? vfsName : "";
     impl->path = (fs::path(dataDir) / storeFileName).string();
     impl->readFailing = impl->writeFailing = false;
-
-    std::error_code ec;
-    fs::create_directories(dataDir, ec);
-    if (ec) {
-        impl->fallBackToMemory(cat("cannot create the data folder ", dataDir, " (", ec.message(), ")"));
-        return false;
-    }
-    bool exists = fs::exists(fs::symlink_status(impl->path, ec));
-    if (::access(dataDir.c_str(), W_OK) != 0 || (exists && ::access(impl->path.c_str(), R_OK | W_OK) != 0)) {
-        if (exists)
-            impl->copyReadOnlyToMemory("the store or its folder is not writable");
-        else
-            impl->fallBackToMemory(cat("the data folder ", dataDir, " is not writable"));
-        return false;
-    }
-
-    std::string why;
-    int rc = SQLITE_OK;
-    if (exists && !fs::is_regular_file(impl->path, ec)) {
-        why = "it is not a regular file";
-        rc = SQLITE_CANTOPEN;
-    } else {
-        rc = impl->openFile(why);
-    }
-    if (rc == SQLITE_OK) {
-        if (impl->journalMode == "wal") impl->startCheckpointer();
-        return true;
-    }
-    if (!exists || isTransient(rc)) {
-        impl->fallBackToMemory(cat("cannot open it (", why, ")"));
-        return false;
-    }
-
-    std::string moveError;
-    std::string moved = impl->moveAside(moveError);
-    if (moved.empty()) {
-        impl->fallBackToMemory(
-            cat("it is unusable (", why, ") and could not be moved aside (", moveError, ")"));
-        return false;
-    }
-    Log::error(cat("settings store ", impl->path, " was unusable (", why, "); moved it to ", moved,
-                   " and started a fresh store"));
-    std::string freshWhy;
-    rc = impl->openFile(freshWhy);
-    if (rc != SQLITE_OK) {
-        impl->fallBackToMemory(cat("cannot create a fresh store (", freshWhy, ")"));
-        return false;
-    }
-    if (impl->journalMode == "wal") impl->startCheckpointer();
-    return true;
+    return impl->file.open(impl->setup(impl->path));
 }
 
 void SettingsStore::openInMemory() {
     close();
     impl->path.clear();
-    impl->openMemory();
+    impl->file.openInMemory(impl->setup(""));
 }
 
 void SettingsStore::close() {
-    impl->closeConnection(true);
+    impl->file.close(true);
+}
+
+bool SettingsStore::retryFile() {
+    return impl->file.retry(true);
 }
 
 bool SettingsStore::isOpen() const {
@@ -527,12 +351,12 @@ bool SettingsStore::isOpen() const {
 }
 
 bool SettingsStore::isInMemory() const {
-    return impl->inMemory;
+    return impl->db && !impl->file.onFile();
 }
 
 const std::string& SettingsStore::path() const {
     static const std::string none;
-    return impl->inMemory ? none : impl->path;
+    return impl->file.onFile() ? impl->path : none;
 }
 
 const std::string& SettingsStore::journalMode() const {
@@ -550,10 +374,13 @@ int SettingsStore::getInt(const std::string& key) {
 void SettingsStore::setInt(const std::string& key, int value) {
     assert(impl->db && "settings store used before open() or after close()");
     if (!impl->db) return;
-    StatementUse use{impl->setStatement};
-    bindKey(impl->setStatement, key);
-    sqlite3_bind_int(impl->setStatement, 2, value);
-    impl->reportWrite(sqlite3_step(impl->setStatement), "write", key);
+    impl->reportWrite(impl->write([&] {
+        StatementUse use{impl->setStatement};
+        bindKey(impl->setStatement, key);
+        sqlite3_bind_int(impl->setStatement, 2, value);
+        return sqlite3_step(impl->setStatement);
+    }),
+                      "write", key);
 }
 
 std::string SettingsStore::getString(const std::string& key, const std::string& fallback) {
@@ -567,10 +394,13 @@ std::string SettingsStore::getString(const std::string& key, const std::string& 
 void SettingsStore::setString(const std::string& key, const std::string& value) {
     assert(impl->db && "settings store used before open() or after close()");
     if (!impl->db) return;
-    StatementUse use{impl->setStatement};
-    bindKey(impl->setStatement, key);
-    sqlite3_bind_text(impl->setStatement, 2, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
-    impl->reportWrite(sqlite3_step(impl->setStatement), "write", key);
+    impl->reportWrite(impl->write([&] {
+        StatementUse use{impl->setStatement};
+        bindKey(impl->setStatement, key);
+        sqlite3_bind_text(impl->setStatement, 2, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
+        return sqlite3_step(impl->setStatement);
+    }),
+                      "write", key);
 }
 
 bool SettingsStore::hasKey(const std::string& key) {
@@ -586,16 +416,22 @@ bool SettingsStore::isInt(const std::string& key) {
 void SettingsStore::deleteKey(const std::string& key) {
     assert(impl->db && "settings store used before open() or after close()");
     if (!impl->db) return;
-    StatementUse use{impl->deleteStatement};
-    bindKey(impl->deleteStatement, key);
-    impl->reportWrite(sqlite3_step(impl->deleteStatement), "delete", key);
+    impl->reportWrite(impl->write([&] {
+        StatementUse use{impl->deleteStatement};
+        bindKey(impl->deleteStatement, key);
+        return sqlite3_step(impl->deleteStatement);
+    }),
+                      "delete", key);
 }
 
 void SettingsStore::deleteAll() {
     assert(impl->db && "settings store used before open() or after close()");
     if (!impl->db) return;
-    StatementUse use{impl->deleteAllStatement};
-    impl->reportWrite(sqlite3_step(impl->deleteAllStatement), "delete", "every key");
+    impl->reportWrite(impl->write([&] {
+        StatementUse use{impl->deleteAllStatement};
+        return sqlite3_step(impl->deleteAllStatement);
+    }),
+                      "delete", "every key");
 }
 
 SettingsBatch& SettingsBatch::setInt(const std::string& key, int value) {
@@ -617,31 +453,40 @@ bool SettingsStore::apply(const SettingsBatch& batch) {
     assert(impl->db && "settings store used before open() or after close()");
     if (!impl->db) return false;
     if (batch.empty()) return true;
-    sqlite3* db = impl->db;
-    // IMMEDIATE takes the write lock first, so the batch never fails halfway for a reader's sake.
-    int rc = execute(db, "BEGIN IMMEDIATE");
-    std::string failedKey = "the batch";
-    for (const SettingsBatch::Write& w : batch.writes()) {
-        if (rc != SQLITE_OK) break;
-        sqlite3_stmt* statement = w.kind == SettingsBatch::Kind::Delete ? impl->deleteStatement : impl->setStatement;
-        StatementUse use{statement};
-        bindKey(statement, w.key);
-        if (w.kind == SettingsBatch::Kind::Int)
-            sqlite3_bind_int(statement, 2, w.number);
-        else if (w.kind == SettingsBatch::Kind::String)
-            sqlite3_bind_text(statement, 2, w.text.data(), static_cast<int>(w.text.size()), SQLITE_STATIC);
-        int step = sqlite3_step(statement);
-        rc = step == SQLITE_DONE ? SQLITE_OK : step;
-        if (rc != SQLITE_OK) failedKey = "\"" + w.key + "\"";
-    }
-    if (rc == SQLITE_OK) rc = execute(db, "COMMIT");
+    std::string failedKey;
+    std::string why;
+    int rc = impl->write([&] {
+        sqlite3* db = impl->db;
+        failedKey = "the batch";
+        // IMMEDIATE takes the write lock first, so the batch never fails halfway for a reader's sake.
+        int step = execute(db, "BEGIN IMMEDIATE");
+        for (const SettingsBatch::Write& w : batch.writes()) {
+            if (step != SQLITE_OK) break;
+            sqlite3_stmt* statement =
+                w.kind == SettingsBatch::Kind::Delete ? impl->deleteStatement : impl->setStatement;
+            StatementUse use{statement};
+            bindKey(statement, w.key);
+            if (w.kind == SettingsBatch::Kind::Int)
+                sqlite3_bind_int(statement, 2, w.number);
+            else if (w.kind == SettingsBatch::Kind::String)
+                sqlite3_bind_text(statement, 2, w.text.data(), static_cast<int>(w.text.size()), SQLITE_STATIC);
+            step = sqlite3_step(statement);
+            if (step == SQLITE_DONE) step = SQLITE_OK;
+            if (step != SQLITE_OK) failedKey = "\"" + w.key + "\"";
+        }
+        if (step == SQLITE_OK) step = execute(db, "COMMIT");
+        if (step != SQLITE_OK) {
+            // A failed statement undoes only itself; the rest of the batch goes with it here.
+            why = sqlite3_errmsg(db);
+            step = sqlite3_extended_errcode(db);
+            if (!sqlite3_get_autocommit(db)) execute(db, "ROLLBACK");
+        }
+        return step;
+    });
     if (rc == SQLITE_OK) {
         impl->writeFailing = false;
         return true;
     }
-    // A failed statement undoes only itself; the rest of the batch goes with it here.
-    std::string why = sqlite3_errmsg(db);
-    if (!sqlite3_get_autocommit(db)) execute(db, "ROLLBACK");
     Log::error(cat("settings store ", impl->path, ": cannot write ", batch.writes().size(), " values together (at ",
                    failedKey, "): ", why, "; none of them was stored"));
     return false;
@@ -649,6 +494,7 @@ bool SettingsStore::apply(const SettingsBatch& batch) {
 
 void SettingsStore::flush() {
     assert(impl->db && "settings store used before open() or after close()");
+    impl->file.retry(true);
     // A rollback journal has synced every commit already; memory has nothing to sync.
     if (!impl->db || impl->journalMode != "wal") return;
     std::lock_guard lock(impl->checkpointMutex);

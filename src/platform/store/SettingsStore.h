@@ -40,17 +40,22 @@ public:
     SettingsStore(const SettingsStore&) = delete;
     SettingsStore& operator=(const SettingsStore&) = delete;
 
-    /// Opens or creates DATADIR/canopy-store.sqlite; false when only an in-memory store could be had.
-    /// A damaged store is moved aside and a fresh one started; nothing here throws or aborts.
+    /// Opens or creates DATADIR/canopy-store.sqlite; false when the store works from memory.
+    /// A damaged store is moved aside and a fresh one started; a store on a failing disk (full,
+    /// read-only, I/O errors) is left as it is and read into memory, and what the run writes
+    /// goes back into the file once it can be written. Nothing here throws or aborts.
     /// vfsName picks a SQLite VFS other than the default (tests use it to mimic odd filesystems).
     bool open(const std::string& dataDir, const char* vfsName = nullptr);
     /// An empty store that lives in memory only (tests, and the fallback of Prefs).
     void openInMemory();
-    /// Checkpoints what is left, stops the background thread and closes the file.
+    /// Working from memory after a disk fault: tries the file now (writes also try it, now and
+    /// then). True when the store is on its file afterwards.
+    bool retryFile();
+    /// Writes memory back where it is due, checkpoints what is left, stops the background thread and closes the file.
     void close();
 
     bool isOpen() const;
-    /// True when nothing reaches the disk (opened in memory, or the file store failed).
+    /// True when nothing reaches the disk for now (opened in memory, or the file failed).
     bool isInMemory() const;
     /// The database file, "" for an in-memory store.
     const std::string& path() const;
