@@ -53,7 +53,7 @@ public:
     Ref<Initialization> init;
     int DieHash = 0;                // id of the animation trigger "Die"
     Ref<Rigidbody> rb;
-    float MySpeed = 5;              // walking speed of the arrow keys, units per second
+    float MySpeed = 5;              // kept for old scenes: keys now walk through the buttons, at movementSpeed
 
     void awake() override;
     void fixedUpdate() override;

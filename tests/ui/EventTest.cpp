@@ -284,7 +284,7 @@ TEST_F(UiEvents, ControlsFadeForKeysAndComeBackAtATouch) {
     EXPECT_FLOAT_EQ(fader->shown(), 1);
     Input::pushGamepadButton(GamepadButton::A, true);
     frame();
-    EXPECT_TRUE(Input::getKey(Key::Up));  // A holds the jump key
+    EXPECT_TRUE(Input::getKey(Key::Enter));  // A confirms in panels
     EXPECT_EQ(Input::lastDevice(), InputDevice::Gamepad);
 }
 

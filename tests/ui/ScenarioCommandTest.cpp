@@ -115,7 +115,37 @@ TEST_F(ScenarioInput, KeyPressLastsOneFrame) {
     frame();
     frame();
     EXPECT_TRUE(Input::getKey(Key::Right));
-    EXPECT_NE(run("key", {"press", "f12"}).failure.find("no key"), std::string::npos);
+    EXPECT_FALSE(run("key", {"press", "f12"}).failed());  // any SDL key name
+    run("key", {"down", "X"});
+    frame();
+    EXPECT_TRUE(Input::getKeyNamed("x"));
+    EXPECT_NE(run("key", {"press", "nosuchkey"}).failure.find("no key"), std::string::npos);
+}
+
+TEST_F(ScenarioInput, TheVirtualPadConnectsPressesTiltsAndPullsOut) {
+    EXPECT_NE(run("pad", {"down", "a"}).failure.find("no pad"), std::string::npos);
+    run("pad", {"connect"});
+    run("pad", {"down", "a"});
+    run("pad", {"axis", "leftx", "-0.8"});
+    frame();
+    EXPECT_TRUE(Input::gamepadConnected());
+    EXPECT_TRUE(Input::getButton(GamepadButton::A));
+    EXPECT_TRUE(Input::getKey(Key::Left));
+    run("pad", {"disconnect"});
+    frame();
+    EXPECT_TRUE(Input::gamepadDisconnected());
+    EXPECT_FALSE(Input::getButton(GamepadButton::A));  // let go of with the pad
+    EXPECT_FALSE(Input::getKey(Key::Left));
+    const std::vector<std::vector<std::string>> bad = {{"press", "z"}, {"axis", "leftx", "2"}, {"axis", "wheel", "0"}, {"shake"}};
+    for (const auto& args : bad) EXPECT_TRUE(run("pad", args).failed()) << args[0];
+
+    run("focus", {"lost"});
+    frame();
+    EXPECT_TRUE(Input::focusLost());
+    EXPECT_FALSE(Input::hasFocus());
+    run("focus", {"gained"});
+    frame();
+    EXPECT_TRUE(Input::focusGained());
 }
 
 TEST_F(ScenarioInput, TapOnAWorldObjectUsesTheMainCamera) {

@@ -19,11 +19,15 @@ struct Touch {
     glm::vec2 deltaPosition{0, 0};  // since the last frame
 };
 
-/// The keys the game reads. Back is Escape on a keyboard and the back key on Android.
+/// The keys the game reads by meaning. Back is Escape or Backspace on a keyboard and the back key
+/// on Android; Enter is Return; the arrows also come from the d-pad and the left stick.
+/// Every other key is read by its SDL name (`getKeyNamed`).
 enum class Key { Left, Right, Up, Down, Space, Back, Enter, Count };
 
-enum class GamepadButton { A, B, X, Y, Back, Start, LeftShoulder, RightShoulder, DpadUp, DpadDown, DpadLeft, DpadRight, Count };
-enum class GamepadAxis { LeftX, LeftY, RightX, RightY, Count };
+enum class GamepadButton {
+    A, B, X, Y, Back, Start, LeftShoulder, RightShoulder, DpadUp, DpadDown, DpadLeft, DpadRight, Guide, LeftStick, RightStick, Count
+};
+enum class GamepadAxis { LeftX, LeftY, RightX, RightY, LeftTrigger, RightTrigger, Count };
 
 /// What the player used last: on-screen controls show for Touch and fade for the others.
 enum class InputDevice { None, Touch, Keyboard, Gamepad };
@@ -46,6 +50,21 @@ public:
     /// "left" "right" "up" "down" "space" "back" "enter"; false if unknown.
     static bool keyFromName(const std::string& name, Key& key);
 
+    /// A physical key by its SDL name in lower case ("x", "return", "escape", "f11", "left").
+    static bool getKeyNamed(const std::string& name);
+    static bool getKeyNamedDown(const std::string& name);
+    static bool getKeyNamedUp(const std::string& name);
+    /// The named keys that went down in this frame (recording a new binding).
+    static std::vector<std::string> keysPressedThisFrame();
+    /// The gamepad buttons that went down in this frame.
+    static std::vector<GamepadButton> buttonsPressedThisFrame();
+    /// SDL's controller button names: "a" "b" "x" "y" "back" "start" "leftshoulder" "dpleft" ...
+    static bool buttonFromName(const std::string& name, GamepadButton& button);
+    static const char* buttonName(GamepadButton button);
+    /// "leftx" "lefty" "rightx" "righty" "lefttrigger" "righttrigger".
+    static bool axisFromName(const std::string& name, GamepadAxis& axis);
+    /// The left stick pushed past its press point along x (dx -1 / 1) or y (dy -1 up / 1 down).
+    static bool stickHeld(int dx, int dy);
     static bool getButton(GamepadButton button);
     static bool getButtonDown(GamepadButton button);
     static bool getButtonUp(GamepadButton button);
@@ -53,15 +72,35 @@ public:
     static float getAxis(GamepadAxis axis);
     static bool gamepadConnected();
 
+    /// A gamepad went away in this frame (the last one: none is left).
+    static bool gamepadDisconnected();
+
     static InputDevice lastDevice();
 
-    /// The gamepad button that also holds `key` (d-pad and left stick hold the arrows by default,
-    /// A holds Up (jump), B and Start hold Back). Pass GamepadButton::Count to unmap.
+    /// The gamepad button that also holds `key` (the d-pad and left stick hold the arrows by
+    /// default, A holds Enter). Pass Key::Count to unmap.
     static void mirrorButton(GamepadButton button, Key key);
+    /// Holds or lets go of a Key at once, within the frame (the action layer: pad B is Back
+    /// whenever no in-level control takes it).
+    static void holdKeyNow(Key key, bool held);
+
+    /// The window or app has the focus; lost / gained in this frame.
+    static bool hasFocus();
+    static bool focusLost();
+    static bool focusGained();
+
+    /// A rumble of the gamepad at strength 0..1 for ms milliseconds, through the platform's
+    /// handler (SDL haptics when there is a window); counted for tests.
+    static void rumble(float strength, int ms);
+    static void setRumbleHandler(void (*handler)(float strength, int ms));
+    static int rumbleCount();
 
     // Raw input. Phases pushed are Began, Moved, Ended or Canceled.
     static void pushTouch(int fingerId, TouchPhase phase, glm::vec2 position);
     static void pushKey(Key key, bool down);
+    /// A physical key by its SDL name (any case); the names of the Key values hold them too.
+    static void pushKeyNamed(const std::string& name, bool down);
+    static void pushFocus(bool focused);
     static void pushGamepadButton(GamepadButton button, bool down);
     static void pushGamepadAxis(GamepadAxis axis, float value);
     static void setGamepadConnected(bool connected);

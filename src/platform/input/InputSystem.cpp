@@ -6,8 +6,11 @@
 #include "platform/core/Modules.h"
 #include "platform/input/Input.h"
 #include "platform/render/Screen.h"
+#include "platform/store/SettingsStore.h"
 
 #include <SDL.h>
+#include <cctype>
+#include <filesystem>
 #include <map>
 
 namespace {
@@ -29,19 +32,13 @@ int smallId(SDL_FingerID finger) {
     return id;
 }
 
-bool mapKey(SDL_Keycode k, Key& out) {
-    switch (k) {
-    case SDLK_LEFT: out = Key::Left; return true;
-    case SDLK_RIGHT: out = Key::Right; return true;
-    case SDLK_UP: out = Key::Up; return true;
-    case SDLK_DOWN: out = Key::Down; return true;
-    case SDLK_SPACE: out = Key::Space; return true;
-    case SDLK_ESCAPE:
-    case SDLK_AC_BACK: out = Key::Back; return true;
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER: out = Key::Enter; return true;
-    default: return false;
-    }
+// Keys go to the game by their SDL names in lower case; Input gives the arrows, Escape and
+// Return their meanings.
+std::string keyName(SDL_Keycode k) {
+    if (k == SDLK_AC_BACK) return "ac back";
+    std::string name = SDL_GetKeyName(k);
+    for (char& c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return name;
 }
 
 bool mapButton(int b, GamepadButton& out) {
@@ -58,6 +55,9 @@ bool mapButton(int b, GamepadButton& out) {
     case SDL_CONTROLLER_BUTTON_DPAD_DOWN: out = GamepadButton::DpadDown; return true;
     case SDL_CONTROLLER_BUTTON_DPAD_LEFT: out = GamepadButton::DpadLeft; return true;
     case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: out = GamepadButton::DpadRight; return true;
+    case SDL_CONTROLLER_BUTTON_GUIDE: out = GamepadButton::Guide; return true;
+    case SDL_CONTROLLER_BUTTON_LEFTSTICK: out = GamepadButton::LeftStick; return true;
+    case SDL_CONTROLLER_BUTTON_RIGHTSTICK: out = GamepadButton::RightStick; return true;
     default: return false;
     }
 }
@@ -76,6 +76,35 @@ void toggleFullscreen(Uint32 windowId) {
     if (!w) return;
     bool full = (SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
     SDL_SetWindowFullscreen(w, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    // The next start opens the same way (read where the window is made).
+    Prefs::SetInt("Window.Fullscreen", full ? 0 : 1);
+}
+
+void rememberWindowSize(Uint32 windowId, int width, int height) {
+    SDL_Window* w = SDL_GetWindowFromID(windowId);
+    if (!w || (SDL_GetWindowFlags(w) & (SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED))) return;
+    if (width < 160 || height < 90) return;
+    SettingsBatch b;
+    b.setInt("Window.Width", width).setInt("Window.Height", height);
+    Prefs::Apply(b);
+}
+
+void rumbleAll(float strength, int ms) {
+    auto level = Uint16(strength * 65535.0f);
+    for (auto& [id, c] : controllers)
+        if (SDL_GameControllerRumble(c, level, level, Uint32(ms)) != 0)
+            Log::info(cat("gamepad rumble not supported: ", SDL_GetError()));
+}
+
+// Extra controller mappings a player may drop into the data folder, one SDL mapping a line.
+void loadMappings(const std::string& dataDir) {
+    if (dataDir.empty()) return;
+    std::filesystem::path file = std::filesystem::path(dataDir) / "gamecontrollerdb.txt";
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) return;
+    int added = SDL_GameControllerAddMappingsFromFile(file.string().c_str());
+    if (added < 0) Log::error(cat("gamepad mappings in ", file.string(), " not read: ", SDL_GetError()));
+    else Log::info(cat("gamepad mappings: ", added, " from ", file.string()));
 }
 
 void updateConnected() { Input::setGamepadConnected(!controllers.empty()); }
@@ -96,8 +125,7 @@ void pumpSdl() {
                 Physics::setDebugDraw(!Physics::debugDraw());
                 break;
             }
-            Key k;
-            if (mapKey(e.key.keysym.sym, k)) Input::pushKey(k, e.type == SDL_KEYDOWN);
+            if (e.key.keysym.sym != SDLK_UNKNOWN) Input::pushKeyNamed(keyName(e.key.keysym.sym), e.type == SDL_KEYDOWN);
             break;
         }
         case SDL_MOUSEBUTTONDOWN:
@@ -133,6 +161,7 @@ void pumpSdl() {
             if (it != controllers.end()) {
                 SDL_GameControllerClose(it->second);
                 controllers.erase(it);
+                Log::info("gamepad disconnected");
                 updateConnected();
             }
             break;
@@ -150,13 +179,27 @@ void pumpSdl() {
             else if (axis == SDL_CONTROLLER_AXIS_LEFTY) Input::pushGamepadAxis(GamepadAxis::LeftY, v);
             else if (axis == SDL_CONTROLLER_AXIS_RIGHTX) Input::pushGamepadAxis(GamepadAxis::RightX, v);
             else if (axis == SDL_CONTROLLER_AXIS_RIGHTY) Input::pushGamepadAxis(GamepadAxis::RightY, v);
+            else if (axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT) Input::pushGamepadAxis(GamepadAxis::LeftTrigger, v);
+            else if (axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT) Input::pushGamepadAxis(GamepadAxis::RightTrigger, v);
             break;
         }
         case SDL_WINDOWEVENT:
-            // A walk button held while the window loses focus would otherwise walk on forever.
-            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) Input::cancelAll();
+            // A walk button held while the window loses focus would otherwise walk on forever;
+            // the game pauses on the focus event.
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+                Input::cancelAll();
+                Input::pushFocus(false);
+            } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+                Input::pushFocus(true);
+            } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                rememberWindowSize(e.window.windowID, e.window.data1, e.window.data2);
+            }
             break;
-        case SDL_APP_WILLENTERBACKGROUND: Input::cancelAll(); break;
+        case SDL_APP_WILLENTERBACKGROUND:
+            Input::cancelAll();
+            Input::pushFocus(false);
+            break;
+        case SDL_APP_DIDENTERFOREGROUND: Input::pushFocus(true); break;
         default: break;
         }
     }
@@ -170,9 +213,12 @@ void pumpSdl() {
         if (SDL_InitSubSystem(SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {
             Log::error(cat("input: no gamepad support (", SDL_GetError(), ")"));
             SDL_InitSubSystem(SDL_INIT_EVENTS);
+        } else {
+            loadMappings(config.dataDir);
         }
     }
     engine.addSystem(std::make_unique<InputSystem>(platform));
+    if (platform) Input::setRumbleHandler(rumbleAll);
 });
 
 }  // namespace
@@ -187,6 +233,7 @@ InputSystem::~InputSystem() {
         SDL_QuitSubSystem(SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER);
     }
     Input::reset();
+    Input::setRumbleHandler(nullptr);
 }
 
 void InputSystem::beginFrame() {

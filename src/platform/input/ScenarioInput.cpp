@@ -1,5 +1,6 @@
-// The scenario language's input commands: key, tap, hold and touch. They push raw input exactly
-// as the platform layer does, so hit testing, interactable flags and the frame order all apply.
+// The scenario language's input commands: key, pad, focus, tap, hold and touch, and the
+// expect-focus check. They push raw input exactly as the platform layer does, so hit testing,
+// interactable flags, the action table and the frame order all apply.
 
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
@@ -12,6 +13,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiSystem.h"
 
+#include <SDL.h>
 #include <cmath>
 #include <map>
 
@@ -88,18 +90,94 @@ void touchObject(ScenarioContext& ctx, GameObject* g, int frames) {
     if (running) ctx.runFrames(1);
 }
 
+// A scenario's key name: the six of the first scenarios keep their meaning ("back" is Escape,
+// "enter" Return); any other is an SDL key name.
+bool scenarioKey(const std::string& name, std::string& out) {
+    Key meaning;
+    if (Input::keyFromName(name, meaning)) {
+        out = meaning == Key::Back ? "escape" : meaning == Key::Enter ? "return" : name;
+        return true;
+    }
+    if (SDL_GetKeyFromName(name.c_str()) == SDLK_UNKNOWN) return false;
+    out = name;
+    for (char& c : out) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return true;
+}
+
 [[maybe_unused]] const bool keyAdded = ScenarioCommands::add("key", [](ScenarioContext& ctx) {
     const auto& a = ctx.args();
-    Key key;
+    std::string key;
     if (a.size() != 2 || (a[0] != "down" && a[0] != "up" && a[0] != "press"))
         return ctx.fail("expects: key down|up|press NAME");
-    if (!Input::keyFromName(a[1], key)) return ctx.fail(cat("no key \"", a[1], "\" (keys: left right up down back space enter)"));
-    if (a[0] == "down") return Input::pushKey(key, true);
-    if (a[0] == "up") return Input::pushKey(key, false);
-    Input::pushKey(key, true);
+    if (!scenarioKey(a[1], key)) return ctx.fail(cat("no key \"", a[1], "\" (SDL key names in lower case: x, return, escape, f11, left ...)"));
+    if (a[0] == "down") return Input::pushKeyNamed(key, true);
+    if (a[0] == "up") return Input::pushKeyNamed(key, false);
+    Input::pushKeyNamed(key, true);
     ctx.runFrames(1);
-    Input::pushKey(key, false);
+    Input::pushKeyNamed(key, false);
 });
+
+// The virtual pad: connect, disconnect, buttons and axes, pushed as SDL's controller events are.
+struct VirtualPad {
+    const Engine* engine = nullptr;
+    bool connected = false;
+    bool& now() {
+        if (engine != &Engine::current()) engine = &Engine::current(), connected = false;
+        return connected;
+    }
+};
+VirtualPad virtualPad;
+
+[[maybe_unused]] const bool padAdded = ScenarioCommands::add("pad", [](ScenarioContext& ctx) {
+    const auto& a = ctx.args();
+    const char* usage = "expects: pad connect|disconnect, pad down|up|press BUTTON, pad axis NAME VALUE";
+    if (a.empty()) return ctx.fail(usage);
+    if (a[0] == "connect" || a[0] == "disconnect") {
+        if (a.size() != 1) return ctx.fail(usage);
+        if (a[0] == "connect") Log::info("gamepad connected: scenario pad");
+        else Log::info("gamepad disconnected");
+        virtualPad.now() = a[0] == "connect";
+        return Input::setGamepadConnected(a[0] == "connect");
+    }
+    if (a[0] == "axis") {
+        GamepadAxis axis;
+        float v = 0;
+        if (a.size() != 3 || !Input::axisFromName(a[1], axis) || !number(a[2], v) || v < -1 || v > 1)
+            return ctx.fail("expects: pad axis leftx|lefty|rightx|righty|lefttrigger|righttrigger VALUE (-1 .. 1)");
+        if (!virtualPad.now()) return ctx.fail("no pad is connected (pad connect)");
+        return Input::pushGamepadAxis(axis, v);
+    }
+    if (a.size() != 2 || (a[0] != "down" && a[0] != "up" && a[0] != "press")) return ctx.fail(usage);
+    GamepadButton b;
+    if (!Input::buttonFromName(a[1], b))
+        return ctx.fail(cat("no pad button \"", a[1], "\" (a b x y back start leftshoulder rightshoulder dpup dpdown dpleft dpright)"));
+    if (!virtualPad.now()) return ctx.fail("no pad is connected (pad connect)");
+    if (a[0] == "down") return Input::pushGamepadButton(b, true);
+    if (a[0] == "up") return Input::pushGamepadButton(b, false);
+    Input::pushGamepadButton(b, true);
+    ctx.runFrames(1);
+    Input::pushGamepadButton(b, false);
+});
+
+// The window or app loses or regains the focus, as the platform layer reports it.
+[[maybe_unused]] const bool focusAdded = ScenarioCommands::add("focus", [](ScenarioContext& ctx) {
+    const auto& a = ctx.args();
+    if (a.size() != 1 || (a[0] != "lost" && a[0] != "gained")) return ctx.fail("expects: focus lost|gained");
+    if (a[0] == "lost") Input::cancelAll();
+    Input::pushFocus(a[0] == "gained");
+});
+
+[[maybe_unused]] const bool expectFocusAdded = ScenarioCommands::add(
+    "expect-focus",
+    [](ScenarioContext& ctx) {
+        if (ctx.args().size() != 1) return ctx.fail("expects: expect-focus PATH");
+        GameObject* want = ctx.object(ctx.args()[0]);
+        if (!want) return;
+        UiSystem* ui = UiSystem::current();
+        GameObject* has = ui ? ui->focused() : nullptr;
+        if (has != want) return ctx.fail(cat("the focus is on ", has ? has->name : std::string("nothing")));
+    },
+    true);
 
 [[maybe_unused]] const bool tapAdded = ScenarioCommands::add("tap", [](ScenarioContext& ctx) {
     if (ctx.args().size() != 1) return ctx.fail("expects: tap PATH");

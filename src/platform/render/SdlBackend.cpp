@@ -9,6 +9,8 @@
 #include "platform/render/RenderBackend.h"
 #include "platform/render/Sprite.h"
 
+#include "platform/store/SettingsStore.h"
+
 #include <SDL.h>
 #include <SDL_image.h>
 #include <algorithm>
@@ -140,8 +142,13 @@ public:
             return false;
         }
         ownsVideo_ = true;
-        window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height,
-                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        // The window opens as the player left it: its size, and full screen after F11.
+        int width = o.width, height = o.height;
+        int storedW = Prefs::GetInt("Window.Width"), storedH = Prefs::GetInt("Window.Height");
+        if (storedW >= 160 && storedH >= 90 && storedW <= 16384 && storedH <= 16384) width = storedW, height = storedH;
+        Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+        if (Prefs::GetInt("Window.Fullscreen") == 1) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
         if (!window_) {
             error = cat("cannot open a window: ", SDL_GetError());
             return false;

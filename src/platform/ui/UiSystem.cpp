@@ -7,6 +7,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Font.h"
 #include "platform/render/Screen.h"
+#include "platform/ui/ActionButton.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/GridLayout.h"
@@ -93,6 +94,8 @@ glm::vec2 UiSystem::CanvasLayout::toScreen(const RenderView& v, glm::vec2 p) con
 void UiSystem::beginFrame() {
     layout();
     dispatchTouches();
+    ActionButton::dispatch(*this);
+    updateFocus();
 }
 
 void UiSystem::layout() {
@@ -269,6 +272,115 @@ void UiSystem::dispatchTouches() {
     }
 }
 
+// ---- focus -------------------------------------------------------------------------------
+
+namespace {
+
+constexpr int focusPointer = -4000;  // the confirm key's press, clear of fingers and actions
+constexpr int focusRetryFrames = 6;  // how often to look for a start focus while none is found
+
+glm::vec2 centreOf(Component* c) {
+    auto* rt = c->getComponent<RectTransform>();
+    return rt ? rt->screenCenter() : glm::vec2(0, 0);
+}
+
+bool usingKeysOrPad() {
+    InputDevice d = Input::lastDevice();
+    return d == InputDevice::Keyboard || d == InputDevice::Gamepad;
+}
+
+}  // namespace
+
+bool UiSystem::tapReaches(const Component* handler) {
+    auto* rt = handler->getComponent<RectTransform>();
+    if (!rt) return false;
+    glm::vec2 at = rt->screenCenter();
+    if (at.x < 0 || at.y < 0 || at.x > float(Screen::width()) || at.y > float(Screen::height())) return false;
+    return handlerFor(hitTest(at)) == handler;
+}
+
+GameObject* UiSystem::focused() const {
+    Component* c = focus_.get();
+    return c ? c->gameObject() : nullptr;
+}
+
+bool UiSystem::focusRingShown() const { return focus_.get() && usingKeysOrPad(); }
+
+// A button the focus may rest on: a panel's or the map's, reachable by a tap. The in-level
+// controls have their own keys and are left out.
+bool UiSystem::focusable(Component* c) {
+    auto* b = dynamic_cast<Button*>(c);
+    if (!b || !b->isInteractable() || b->getComponent<ActionButton>()) return false;
+    for (const CanvasLayout& cl : canvases_)
+        if (cl.world && b->transform()->isChildOf(cl.canvas->transform())) return false;
+    return tapReaches(b);
+}
+
+std::vector<Component*> UiSystem::focusCandidates() {
+    std::vector<Component*> out;
+    for (Component* c : Engine::current().componentsOfType(typeid(Button)))
+        if (c->isActiveAndEnabled() && focusable(c)) out.push_back(c);
+    return out;
+}
+
+void UiSystem::setFocus(GameObject* target) {
+    if (!target) return;
+    if (auto* b = target->getComponent<Button>(); b && focusable(b)) focus_ = b;
+}
+
+void UiSystem::updateFocus() {
+    Component* now = focus_.get();
+    if (now && !(now->isActiveAndEnabled() && focusable(now))) {
+        if (focusPressed_)
+            if (auto* b = dynamic_cast<Button*>(now)) b->release(focusPointer, false);
+        focus_ = nullptr, now = nullptr, focusPressed_ = false;
+    }
+    bool left = Input::getKeyDown(Key::Left), right = Input::getKeyDown(Key::Right);
+    bool up = Input::getKeyDown(Key::Up), down = Input::getKeyDown(Key::Down);
+    bool asked = left || right || up || down || Input::getKeyDown(Key::Enter);
+    if (!now) {
+        // A start focus when a panel opens: the button nearest the middle of the screen, or one
+        // marked to start. Looked for only while keys or a pad are in use.
+        if (!usingKeysOrPad() || (!asked && focusRetry_-- > 0)) return;
+        focusRetry_ = focusRetryFrames;
+        std::vector<Component*> all = focusCandidates();
+        glm::vec2 middle = glm::vec2(Screen::size()) * 0.5f;
+        float best = 1e30f;
+        for (Component* c : all) {
+            float d = glm::length(centreOf(c) - middle);
+            if (c->getComponent<FocusStart>()) d -= 1e6f;
+            if (d < best) best = d, now = c;
+        }
+        focus_ = now;
+        return;  // the key that woke the focus does not also move it
+    }
+    if (left || right || up || down) {
+        glm::vec2 dir{right ? 1.0f : left ? -1.0f : 0.0f, down ? 1.0f : up ? -1.0f : 0.0f};
+        glm::vec2 from = centreOf(now);
+        Component* next = nullptr;
+        float best = 1e30f;
+        for (Component* c : focusCandidates()) {
+            if (c == now) continue;
+            glm::vec2 d = centreOf(c) - from;
+            float along = glm::dot(d, dir);
+            if (along < 1) continue;
+            float across = std::fabs(dir.x != 0 ? d.y : d.x);
+            // Inside the 90-degree cone of the direction first; off it only when nothing is in it.
+            float score = along + 2 * across + (across > along ? 1e5f : 0);
+            if (score < best) best = score, next = c;
+        }
+        if (next) focus_ = next, now = next;
+    }
+    auto* b = dynamic_cast<Button*>(now);
+    if (Input::getKeyDown(Key::Enter) && !focusPressed_) {
+        focusPressed_ = true;
+        b->press(focusPointer);
+    } else if (focusPressed_ && !Input::getKey(Key::Enter)) {
+        focusPressed_ = false;
+        b->release(focusPointer, true);
+    }
+}
+
 // ---- drawing -----------------------------------------------------------------------------
 
 namespace {
@@ -356,6 +468,19 @@ void textCommands(const Text& txt, const UiSystem::Node& n, const Emit& emit, Co
     out.push_back(c);
 }
 
+// A bright frame around the focused element, a little outside it, over everything in its canvas.
+void focusRing(const glm::vec2* corners, float pxPerUnit, const Emit& emit) {
+    glm::vec2 lo = corners[0], hi = corners[0];
+    for (int i = 1; i < 4; ++i) lo = glm::min(lo, corners[i]), hi = glm::max(hi, corners[i]);
+    float gap = 6 * pxPerUnit, w = std::max(2.0f, 6 * pxPerUnit);
+    lo -= glm::vec2(gap), hi += glm::vec2(gap);
+    const Color ring{1.0f, 0.86f, 0.2f, 1.0f};
+    emit(DrawCommand::rect(nullptr, {lo.x - w, lo.y - w}, {hi.x + w, lo.y}, ring));
+    emit(DrawCommand::rect(nullptr, {lo.x - w, hi.y}, {hi.x + w, hi.y + w}, ring));
+    emit(DrawCommand::rect(nullptr, {lo.x - w, lo.y}, {lo.x, hi.y}, ring));
+    emit(DrawCommand::rect(nullptr, {hi.x, lo.y}, {hi.x + w, hi.y}, ring));
+}
+
 }  // namespace
 
 void UiSystem::collect(const RenderView& v, DrawQueue& queue) {
@@ -395,5 +520,8 @@ void UiSystem::collect(const RenderView& v, DrawQueue& queue) {
             }
             for (const DrawCommand& p : pictures) emit(p);
         }
+        if (focusRingShown() && !canvas.world)
+            if (auto* rt = focused()->getComponent<RectTransform>(); rt && focused()->transform().isChildOf(canvas.canvas->transform()))
+                focusRing(rt->screenCorners(), float(v.screen.y) / 1080.0f, emit);
     }
 }

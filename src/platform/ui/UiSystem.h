@@ -29,6 +29,15 @@ public:
     GameObject* hitTest(glm::vec2 screen);
     /// The touch with this id went down on an interface element (so the game should ignore it).
     bool isPointerOverUi(int fingerId) const;
+    /// A tap on the centre of this handler's element would reach it (shown, on screen, on top).
+    bool tapReaches(const Component* handler);
+    /// The button that keys and the pad move between and confirm, or null; the ring shows it
+    /// while the keyboard or a pad was used last.
+    GameObject* focused() const;
+    bool focusRingShown() const;
+    /// Moves the focus there (a panel that wants its own start), when it is focusable.
+    void setFocus(GameObject* target);
+
     /// Reference pixels (1920 x 1080, top left origin) to screen pixels.
     static glm::vec2 referenceToScreen(glm::vec2 reference);
 
@@ -56,6 +65,9 @@ private:
     void visit(GameObject* g, const glm::mat3& parentToCanvas, glm::vec2 parentMin, glm::vec2 parentSize, float alpha,
                bool interactable, bool blocks, CanvasLayout& out);
     void dispatchTouches();
+    void updateFocus();
+    bool focusable(Component* button);
+    std::vector<Component*> focusCandidates();
     Component* handlerFor(GameObject* hit) const;
     RenderView view() const;
 
@@ -66,4 +78,7 @@ private:
         double downAt = 0;       // realtime
     };
     std::map<int, Press> presses_;
+    Ref<Component> focus_;       // a Button
+    bool focusPressed_ = false;  // confirm holds it
+    int focusRetry_ = 0;         // frames until the next look for a start focus
 };
