@@ -1,6 +1,7 @@
 #include "App.h"
 
 #include "ScenarioParse.h"
+#include "platform/core/AssetFile.h"
 #include "platform/core/AssetRoot.h"
 #include "platform/core/CrashReport.h"
 #include "platform/core/Engine.h"
@@ -287,14 +288,14 @@ bool parseCommandLine(const std::vector<std::string>& args, AppOptions& out, std
 
 bool loadProjectSettings(const std::string& file, ProjectSettings& out, std::string& error) {
     out = ProjectSettings{};
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    std::string text, why;
+    if (!AssetFile::read(file, text, why)) {
         error = file + ": cannot read the project file";
         return false;
     }
     nlohmann::json root;
     try {
-        root = nlohmann::json::parse(in);
+        root = nlohmann::json::parse(text);
     } catch (const nlohmann::json::parse_error& e) {
         std::string what = e.what();
         if (size_t close = what.find("] ");

@@ -1,6 +1,7 @@
 #include "platform/anim/AnimationClip.h"
 
 #include "platform/anim/AnimJson.h"
+#include "platform/core/AssetFile.h"
 #include "platform/core/AssetRoot.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -59,14 +60,12 @@ bool parseJsonText(const std::string& text, const std::string& source, json& out
 }
 
 bool readJsonFile(const std::string& file, json& out) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        Log::error(cat(file, ": cannot open"));
+    std::string text, error;
+    if (!AssetFile::read(file, text, error)) {
+        Log::error(error);
         return false;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    return parseJsonText(text.str(), file, out);
+    return parseJsonText(text, file, out);
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #include "platform/audio/AudioClip.h"
 
 #include "platform/audio/Synth.h"
+#include "platform/core/AssetFile.h"
 #include "platform/core/AssetRoot.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -9,7 +10,6 @@
 #include <algorithm>
 #include <atomic>
 #include <deque>
-#include <fstream>
 #include <map>
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -41,7 +41,7 @@ bool safePath(const std::string& path) {
     return true;
 }
 
-bool fileExists(const std::string& file) { return std::ifstream(file).good(); }
+bool fileExists(const std::string& file) { return AssetFile::exists(file); }
 
 // A piece's render frees 20-35 MB of scratch floats into the malloc arenas of the threads that
 // made it, where glibc keeps them for later use; resident memory would keep them for the run.
@@ -185,15 +185,13 @@ std::shared_ptr<AudioClip> AudioClip::load(const std::string& path) {
         if (auto it = c.clips.find(path); it != c.clips.end()) return it->second;
     }
     std::string file = assetDir() + "/" + path;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        Log::error(cat(file, ": cannot open"));
+    std::string text, error;
+    if (!AssetFile::read(file, text, error)) {
+        Log::error(error);
         return nullptr;
     }
-    std::stringstream text;
-    text << in.rdbuf();
     // Read outside the lock: a sound must not hold up other loads. Music renders later.
-    std::shared_ptr<AudioClip> clip = synth::loadText(text.str(), path);
+    std::shared_ptr<AudioClip> clip = synth::loadText(text, path);
     if (!clip) return nullptr;
     std::lock_guard lock(c.mutex);
     return c.clips.emplace(path, clip).first->second;  // a clip another thread rendered first wins

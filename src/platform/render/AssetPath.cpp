@@ -1,12 +1,11 @@
 #include "platform/render/AssetPath.h"
 
+#include "platform/core/AssetFile.h"
 #include "platform/core/AssetRoot.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace AssetPath {
 
@@ -22,8 +21,7 @@ bool resolve(const std::string& assetPath, std::string& file, const char* what) 
         return false;
     }
     std::filesystem::path full = std::filesystem::path(assetDir()) / p;
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(full, ec)) {
+    if (!AssetFile::exists(full.string())) {
         Log::error(cat(what, " \"", assetPath, "\": no such file ", full.string()));
         return false;
     }
@@ -32,12 +30,10 @@ bool resolve(const std::string& assetPath, std::string& file, const char* what) 
 }
 
 bool readFile(const std::string& file, std::string& bytes) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    bytes = s.str();
-    return true;
+    std::string error;
+    if (AssetFile::read(file, bytes, error)) return true;
+    Log::error(error);
+    return false;
 }
 
 }  // namespace AssetPath

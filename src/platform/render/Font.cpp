@@ -1,5 +1,6 @@
 #include "platform/render/Font.h"
 
+#include "platform/core/AssetFile.h"
 #include "platform/core/Log.h"
 #include "platform/reflect/Reflect.h"
 #include "platform/render/AssetPath.h"
@@ -19,13 +20,12 @@ constexpr int64_t forgetAfterFrames = 300;
 
 std::string findFontFile(const std::string& assetPath) {
     std::filesystem::path p(assetPath);
-    std::error_code ec;
     std::filesystem::path inAssets = std::filesystem::path(AssetPath::assetDir()) / p;
     bool safe = !p.is_absolute();
     for (const auto& step : p)
         if (step == "..") safe = false;
     if (!safe) return {};
-    if (std::filesystem::is_regular_file(inAssets, ec)) return inAssets.string();
+    if (AssetFile::exists(inAssets.string())) return inAssets.string();
     return {};
 }
 

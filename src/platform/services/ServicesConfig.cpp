@@ -1,5 +1,6 @@
 #include "platform/services/ServicesConfig.h"
 
+#include "platform/core/AssetFile.h"
 #include "platform/core/Log.h"
 #include "platform/core/Modules.h"
 
@@ -53,18 +54,16 @@ const nlohmann::json* find(const std::string& path) {
 } // namespace
 
 bool ServicesConfig::load(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    std::string text, error;
+    if (!AssetFile::read(file, text, error)) {
         clear();
         state().source = file;
         Log::error(cat(file,
                        ": cannot read the services configuration; links, advert ids and game-service ids "
-                       "fall back to their defaults"));
+                       "fall back to their defaults (", error, ")"));
         return false;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    return loadText(text.str(), file);
+    return loadText(text, file);
 }
 
 bool ServicesConfig::loadText(const std::string& text, const std::string& source) {
