@@ -95,6 +95,17 @@ void CloudSaver::start() {
     services.enableSavedGames();
     services.setDebugLogging(true);
     singleton = this;
+    // A save kept on this device while the server was down tells its true end when it is sent.
+    Ref<CloudSaver> self = this;
+    services.setQueuedCommitListener([self](const std::string& name, ServicesStatus status, SavedGameMetadata) {
+        CloudSaver* saver = self.get();
+        if (!saver || name != saveName) return;
+        saver->showOutcome(status == ServicesStatus::Success ? savedText : notSavedText);
+    });
+}
+
+void CloudSaver::onDestroy() {
+    if (singleton.get() == this) GameServices::current().setQueuedCommitListener(nullptr);
 }
 
 void CloudSaver::SaveGame() {
@@ -103,29 +114,40 @@ void CloudSaver::SaveGame() {
     Ref<CloudSaver> self = this;
     ReadSaveGame(saveName, [self, bytes = std::move(bytes)](ServicesStatus status, SavedGame game) mutable {
         CloudSaver* saver = self.get();
-        // A failed open ends here: "Saving.." stays, as nothing was saved.
-        if (!saver || status != ServicesStatus::Success) return;
-        saver->startRoutine(saver->statusTimer());
-        saver->showStatus("Saved");
+        if (!saver) return;
+        if (status != ServicesStatus::Success) return saver->showOutcome(notSavedText);
         saver->currentGame = game;
-        saver->WriteSaveGame(game, std::move(bytes), nullptr);
+        double at = Time::realtimeSinceStartup();
+        saver->WriteSaveGame(game, std::move(bytes), [self, at](ServicesStatus committed, SavedGameMetadata) {
+            CloudSaver* s = self.get();
+            // The time played counts from the last save that got anywhere.
+            if (committed == ServicesStatus::Success || committed == ServicesStatus::Queued) savedSince(at);
+            if (s)
+                s->showOutcome(committed == ServicesStatus::Success  ? savedText
+                               : committed == ServicesStatus::Queued ? queuedText
+                                                                     : notSavedText);
+        });
     });
 }
 
 void CloudSaver::LoadGame() {
+    LoadNamed(saveName);
+}
+
+void CloudSaver::LoadNamed(const std::string& name) {
     showStatus("Loading..");
     Ref<CloudSaver> self = this;
     GameServices* services = &GameServices::current();
-    ReadSaveGame(saveName, [self, services](ServicesStatus status, SavedGame game) {
+    ReadSaveGame(name, [self, services](ServicesStatus status, SavedGame game) {
         CloudSaver* saver = self.get();
-        if (!saver || status != ServicesStatus::Success) return;
-        saver->startRoutine(saver->statusTimer());
-        saver->showStatus("Loaded");
+        if (!saver) return;
+        if (status != ServicesStatus::Success) return saver->showOutcome(notLoadedText);
         saver->currentGame = game;
+        if (game.metadata.revision == 0) return saver->showOutcome(nothingSavedText);
         std::string source = cat("saved game \"", game.metadata.name, "\" revision ", game.metadata.revision);
-        services->readSavedGame(game, [source](ServicesStatus readStatus, std::vector<uint8_t> bytes) {
-            if (readStatus != ServicesStatus::Success) return; // restores nothing
-            RestoreBytes(bytes, source);
+        services->readSavedGame(game, [self, source](ServicesStatus readStatus, std::vector<uint8_t> bytes) {
+            bool restored = readStatus == ServicesStatus::Success && RestoreBytes(bytes, source);
+            if (CloudSaver* s = self.get()) s->showOutcome(restored ? loadedText : notLoadedText);
         });
     });
 }
@@ -156,14 +178,17 @@ void CloudSaver::WriteSaveGame(const SavedGame& game, std::vector<uint8_t> saved
     double now = Time::realtimeSinceStartup();
     // A new engine starts its clock again: count from its start then.
     double since = now >= lastSaveRealtime ? now - lastSaveRealtime : now;
-    lastSaveRealtime = now;
     SavedGameUpdate update;
     update.playedTimeMs = NextPlayedTime(game.metadata.playedTimeMs, since);
     update.description = savedAtText();
     GameServices::current().commitSavedGame(game, std::move(savedData), update, std::move(callback));
 }
 
-void CloudSaver::OnSavedGameSelected(ServicesStatus, const SavedGameMetadata&) {}
+void CloudSaver::OnSavedGameSelected(ServicesStatus status, const SavedGameMetadata& game) {
+    // A picked saved game (the current one, or another version set aside by a conflict) is
+    // loaded; the next save then carries it on.
+    if (status == ServicesStatus::Success && !game.name.empty()) LoadNamed(game.name);
+}
 
 SaveData CloudSaver::Collect() {
     SaveData d;
@@ -257,6 +282,16 @@ int CloudSaver::LevelCount() {
     LevelManeger* level = LevelManeger::instance.get();
     if (!level || level->Levels.empty()) return -1;
     return int(level->Levels.size());
+}
+
+void CloudSaver::savedSince(double realtime) {
+    if (realtime > lastSaveRealtime) lastSaveRealtime = realtime;
+}
+
+void CloudSaver::showOutcome(const char* text) {
+    if (statusRoutine.serial) stopRoutine(statusRoutine);
+    statusRoutine = startRoutine(statusTimer());
+    showStatus(text);
 }
 
 void CloudSaver::showStatus(const char* text) {

@@ -31,16 +31,25 @@ public:
 
     bool userSignedIn = false; // set by CallbackSignInUser on success
     SavedGame currentGame;     // the saved game last opened
-    Ref<Text> Status;          // shows "Saving..", "Saved", "Loading..", "Loaded"
+    Ref<Text> Status;          // shows "Saving.." or "Loading.." and then the outcome (below)
+    static constexpr const char* savedText = "Saved";        // the cloud has the save
+    static constexpr const char* queuedText = "Saved here, sends later"; // kept on this device
+    static constexpr const char* notSavedText = "Not saved";
+    static constexpr const char* loadedText = "Loaded";      // a record was accepted and restored
+    static constexpr const char* notLoadedText = "Not loaded";
+    static constexpr const char* nothingSavedText = "No saved game yet";
     static inline Ref<CloudSaver> singleton;
 
     void start() override;
+    void onDestroy() override;
 
     /// Button: copies the stored progress to the cloud save.
     void SaveGame();
     /// Button: restores the cloud save into the settings store.
     void LoadGame();
-    /// Button: the service's saved-game selection screen (the choice is not used).
+    /// Restores the saved game of that name (a pick from the selection screen).
+    void LoadNamed(const std::string& name);
+    /// Button: the service's saved-game selection screen; the one picked is loaded.
     void ShowSelectUI();
     /// Sign-in goes through LeaderBoardManager; this one does nothing.
     void SignInUser();
@@ -50,6 +59,7 @@ public:
     /// Commits bytes, with the played time grown by the time played since and the save's date.
     void WriteSaveGame(const SavedGame& game, std::vector<uint8_t> savedData,
                        std::function<void(ServicesStatus, SavedGameMetadata)> callback);
+    /// Loads the saved game picked on the selection screen.
     void OnSavedGameSelected(ServicesStatus status, const SavedGameMetadata& game);
 
     /// The record SaveGame sends, built from the settings store.
@@ -70,6 +80,11 @@ public:
 
 private:
     void showStatus(const char* text);
+    // Shows how an operation ended, for statusSeconds.
+    void showOutcome(const char* text);
+    // Moves the start of the time played since the last save forward to `realtime`.
+    static void savedSince(double realtime);
+    RoutineHandle statusRoutine{};
     Routine statusTimer();
     // Unscaled seconds at the last save; the time played since is counted from here.
     static inline double lastSaveRealtime = 0;

@@ -312,14 +312,26 @@ TEST_F(CloudSave, SavesKeepGrowingPastAnHour) {
     EXPECT_FALSE(status->gameObject()->activeSelf());
 }
 
-TEST_F(CloudSave, SignedOutTheOpenFailsAndSavingStaysOnTheLabel) {
+TEST_F(CloudSave, TheLabelSaysWhatReallyHappened) {
+    // Signed out, neither a save nor a load gets anywhere, and the label says so.
     services.signOut();
     saver->SaveGame();
     settle();
-    frame(3.0f);
-    EXPECT_EQ(status->text, "Saving..");
-    EXPECT_TRUE(status->gameObject()->activeSelf());
+    EXPECT_EQ(status->text, "Not saved");
     EXPECT_TRUE(services.savedGameData("MySaveGame").empty());
+    saver->LoadGame();
+    settle();
+    EXPECT_EQ(status->text, "Not loaded");
+    frame(3.0f);
+    EXPECT_FALSE(status->gameObject()->activeSelf());
+
+    // Nothing committed yet: nothing to load, and no error for it.
+    services.clear();
+    Log::mark();
+    saver->LoadGame();
+    settle();
+    EXPECT_EQ(status->text, "No saved game yet");
+    EXPECT_FALSE(Log::containsSinceMark("error:"));
 }
 
 TEST_F(CloudSave, LoadRestoresTheCloudRecord) {
@@ -392,7 +404,7 @@ TEST_F(CloudSave, BadSavedGamesAreRefusedAndTheStoreStaysAsItWas) {
         Log::mark();
         saver->LoadGame();
         settle();
-        EXPECT_EQ(status->text, "Loaded") << c.what;
+        EXPECT_EQ(status->text, "Not loaded") << c.what;
         bool logged = false;
         for (const std::string& line : Log::linesSinceMark())
             if (line.find("error: Failed to read binary data: saved game \"MySaveGame\" revision 1: ") == 0 &&

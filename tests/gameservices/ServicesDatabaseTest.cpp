@@ -164,6 +164,47 @@ TEST_F(CloudDatabase, AStaleCommitWaitsForTheNextOpenWhichKeepsTheLongestPlayed)
     Device::setClockOverride(std::nullopt);
 }
 
+TEST_F(CloudDatabase, TheVersionNotKeptBecomesAnotherSavedGameAndAnUnknownBaseIsRefused) {
+    ASSERT_TRUE(db.open(dir.string()));
+    int64_t p = player("P");
+    SavedGameMetadata meta, out;
+    std::vector<uint8_t> data;
+    ASSERT_TRUE(db.commitSave(p, "MySaveGame", 0, bytes("start"), 1000, "s", out).ok());
+    auto at = Device::Clock::time_point(std::chrono::hours(24 * 365 * 55));
+    // Six conflicts, each lost by the stale commit: four slots, then the oldest makes room.
+    for (int i = 1; i <= 6; ++i) {
+        int64_t base = out.revision;
+        Device::setClockOverride(at += std::chrono::seconds(10));
+        ASSERT_TRUE(db.commitSave(p, "MySaveGame", base, bytes(cat("win", i)), 1000000 * i, "w", out).ok());
+        Device::setClockOverride(at += std::chrono::seconds(10));
+        ASSERT_TRUE(db.commitSave(p, "MySaveGame", base, bytes(cat("lost", i)), 1000 * i, "Saved at: x", out).ok());
+        Log::mark();
+        ASSERT_TRUE(db.openSave(p, "MySaveGame", ConflictPolicy::LongestPlaytime, meta, data).ok());
+        EXPECT_EQ(std::string(data.begin(), data.end()), cat("win", i));
+        int slot = i <= 4 ? i : i - 4;
+        EXPECT_TRUE(Log::containsSinceMark(cat("set aside as MySaveGame~other-", slot))) << i;
+        ASSERT_TRUE(db.openSave(p, cat("MySaveGame~other-", slot), ConflictPolicy::LongestPlaytime, meta, data).ok());
+        EXPECT_EQ(std::string(data.begin(), data.end()), cat("lost", i));
+        EXPECT_EQ(meta.playedTimeMs, 1000 * i);
+        EXPECT_EQ(meta.description, "Other version: Saved at: x");
+        ASSERT_TRUE(db.openSave(p, "MySaveGame", ConflictPolicy::LongestPlaytime, meta, data).ok());
+        out.revision = meta.revision;
+    }
+    Device::setClockOverride(std::nullopt);
+    std::vector<SavedGameMetadata> list;
+    ASSERT_TRUE(db.listSaves(p, list).ok());
+    EXPECT_EQ(list.size(), 5u); // the saved game and its four other versions
+
+    // A base the cloud never had is refused, and nothing is kept of it.
+    int64_t revision = out.revision;
+    CloudOutcome refused = db.commitSave(p, "MySaveGame", revision + 5, bytes("ghost"), 99999999, "g", out);
+    EXPECT_EQ(refused.status, ServicesStatus::Conflict);
+    EXPECT_NE(refused.error.find("never had"), std::string::npos) << refused.error;
+    ASSERT_TRUE(db.openSave(p, "MySaveGame", ConflictPolicy::LongestPlaytime, meta, data).ok());
+    EXPECT_EQ(meta.revision, revision);
+    EXPECT_EQ(std::string(data.begin(), data.end()), "win6");
+}
+
 TEST_F(CloudDatabase, SavedGameInputIsChecked) {
     ASSERT_TRUE(db.open(dir.string()));
     int64_t p = player("P");

@@ -58,12 +58,13 @@ protected:
 
     /// A device back end with its own database in data folder `name`, over `cloud` (its own
     /// database when null), made current.
-    DeviceGameServices& device(const std::string& name, std::shared_ptr<GameCloud> cloud = nullptr) {
+    DeviceGameServices& device(const std::string& name, std::shared_ptr<GameCloud> cloud = nullptr,
+                               DeviceGameServices::Options options = {}) {
         auto db = std::make_shared<ServicesDatabase>();
         db->open(folder(name));
         databases.push_back(db);
-        devices.push_back(std::make_unique<DeviceGameServices>(
-            db, cloud ? cloud : db, ServicesCatalogue::fromConfig(), DeviceGameServices::Options{}));
+        devices.push_back(std::make_unique<DeviceGameServices>(db, cloud ? cloud : db,
+                                                               ServicesCatalogue::fromConfig(), options));
         GameServices::use(devices.back().get());
         return *devices.back();
     }

@@ -7,6 +7,7 @@
 #include "ServicesFixture.h"
 #include "platform/services/HttpGameCloud.h"
 #include "platform/services/ServicesWire.h"
+#include "platform/store/SettingsStore.h"
 #include "services/CloudSaver.h"
 
 #include <arpa/inet.h>
@@ -17,6 +18,7 @@
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
+#include <chrono>
 #include <thread>
 
 extern char** environ;
@@ -180,10 +182,11 @@ TEST_F(SharedCloud, WithTheServerDownTheLastVersionOpensFromTheDevicesCopy) {
     EXPECT_EQ(read(a, offline), "level 4");
     EXPECT_EQ(offline.metadata.playedTimeMs, 20 * minute);
     EXPECT_TRUE(Log::containsSinceMark("opened from this device's copy (revision 1)"));
-    // Saving needs the server; signing in a new device does too.
+    // A save waits on this device for the server; signing in a new device needs the server.
     a.commitSavedGame(offline, {1}, {}, [&](ServicesStatus s, SavedGameMetadata) { status = s; });
     settle();
-    EXPECT_EQ(status, ServicesStatus::NetworkError);
+    EXPECT_EQ(status, ServicesStatus::Queued);
+    EXPECT_EQ(databases[0]->pendingCommits().size(), 1u);
     DeviceGameServices& b = device("phoneB", client());
     bool ok = true;
     b.authenticate([&](bool r) { ok = r; });
@@ -191,6 +194,115 @@ TEST_F(SharedCloud, WithTheServerDownTheLastVersionOpensFromTheDevicesCopy) {
     EXPECT_FALSE(ok);
     EXPECT_FALSE(screen());
     EXPECT_TRUE(a.isSignedIn()); // a device that cannot check its player stays signed in
+}
+
+// The game's own save and load on two phones: phone B saves level 9 after 63 minutes of play;
+// phone A, offline, saves level 4 after 59 from the older version. A keeps its save through a
+// restart and sends it when the server is back; the longest played version stays, and A's
+// can still be picked from the saved-game screen.
+TEST_F(SharedCloud, TwoPhonesTheOfflineSaveArrivesLaterAndNeitherVersionIsLost) {
+    DeviceGameServices::Options quick;
+    quick.retryMs = 20;
+    DeviceGameServices* a = &device("phoneA", client(), quick);
+    DeviceGameServices& b = device("phoneB", client());
+    signIn(*a, "NewPlayer");
+    signIn(b, "Player Player 1");
+    b.enableSavedGames();
+    Prefs::use(nullptr);
+    Prefs::DeleteAll();
+    GameServices::use(a);
+    GameObject* label = engine.createObject("Status");
+    Text* status = label->addComponent<Text>();
+    CloudSaver* saver = engine.createObject("CloudSaver")->addComponent<CloudSaver>();
+    saver->Status = status;
+    frame(); // start: saved games enabled on A, A's queued saves reported to this saver
+    CloudSaver::resetPlayedClock();
+    auto play = [&](int minutes) { engine.runFrame(float(minutes) * 60.0f); };
+    auto progress = [](int level, int coins) {
+        Prefs::SetInt("Level", level);
+        Prefs::SetInt("Total_Coins", coins);
+        Prefs::SetInt("Unlocked_Level", level - 1);
+    };
+
+    progress(4, 100);
+    play(58);
+    saver->SaveGame();
+    settle();
+    ASSERT_EQ(status->text, "Saved");
+
+    // B takes the save over, plays five minutes more and saves level 9.
+    GameServices::use(&b);
+    Prefs::DeleteAll();
+    saver->LoadGame();
+    settle();
+    ASSERT_EQ(status->text, "Loaded");
+    EXPECT_EQ(Prefs::GetInt("Total_Coins"), 100);
+    progress(9, 9999);
+    play(5);
+    saver->SaveGame();
+    settle();
+    ASSERT_EQ(status->text, "Saved");
+
+    // The server stops. A, which last saw the 58-minute version, plays a minute and saves.
+    const int port = server.port();
+    const std::string url = server.url();
+    server.stop();
+    GameServices::use(a);
+    progress(4, 150);
+    play(1);
+    saver->SaveGame();
+    settle();
+    EXPECT_EQ(status->text, "Saved here, sends later");
+    std::vector<ServicesDatabase::PendingCommit> kept = databases[0]->pendingCommits();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].baseRevision, 1);
+    EXPECT_NEAR(double(kept[0].playedMs), double(59 * minute), 1000); // 58 + 1, not 58 % 60 + 1
+
+    // A's game restarts meanwhile: the save waits in its data folder.
+    devices.front().reset();
+    databases.front()->close();
+    databases.front() = std::make_shared<ServicesDatabase>();
+    databases.front()->open(folder("phoneA"));
+    devices.front() = std::make_unique<DeviceGameServices>(
+        databases.front(), std::make_shared<HttpGameCloud>(url), ServicesCatalogue::fromConfig(), quick);
+    a = devices.front().get();
+    GameServices::use(a);
+    saver->start();
+    ASSERT_TRUE(a->isSignedIn());
+    ASSERT_EQ(databases.front()->pendingCommits().size(), 1u);
+
+    // The server answers again: A sends its save by itself, and the label says so.
+    std::string error;
+    ASSERT_TRUE(server.start(cloud, port, error)) << error;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (status->text != "Saved" && std::chrono::steady_clock::now() < deadline) {
+        frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(status->text, "Saved");
+    EXPECT_TRUE(databases.front()->pendingCommits().empty());
+
+    // Settled by the true played time: B's 63 minutes of level 9 beat A's 59 of level 4.
+    Prefs::DeleteAll();
+    saver->LoadGame();
+    settle();
+    EXPECT_EQ(status->text, "Loaded");
+    EXPECT_EQ(Prefs::GetInt("Level"), 9);
+    EXPECT_EQ(Prefs::GetInt("Total_Coins"), 9999);
+    EXPECT_NEAR(double(saver->currentGame.metadata.playedTimeMs), double(63 * minute), 1000);
+
+    // A's version is another saved game the player can pick, and picking it brings it back.
+    saver->ShowSelectUI();
+    settle();
+    GameObject* other = onScreen("MySaveGame~other-1");
+    ASSERT_TRUE(other && onScreen("MySaveGame"));
+    EXPECT_EQ(textOf(find(other, "Played")), "Played 59 min");
+    click(other);
+    settle();
+    EXPECT_EQ(status->text, "Loaded");
+    EXPECT_EQ(Prefs::GetInt("Level"), 4);
+    EXPECT_EQ(Prefs::GetInt("Total_Coins"), 150);
+    Prefs::DeleteAll();
 }
 
 TEST_F(SharedCloud, TheServerRefusesWhatIsNotAGameRequest) {
@@ -240,6 +352,13 @@ TEST_F(SharedCloud, TheServerRefusesWhatIsNotAGameRequest) {
          "no such request"},
         {"a player that is no number", "GET", "/v1/players/one", {marker}, "", 404, "no such request"},
         {"an unknown player", "GET", "/v1/players/77", {marker}, "", 404, "no player 77"},
+        {"a commit from a revision the server never had",
+         "POST",
+         "/v1/players/1/saves/MySaveGame/commit",
+         {marker, json},
+         "{\"baseRevision\": 7, \"playedTimeMs\": 0, \"description\": \"\", \"data\": \"\"}",
+         409,
+         "never had"},
         {"a policy it does not know",
          "POST",
          "/v1/players/1/saves/MySaveGame/open",

@@ -1,6 +1,7 @@
 #include "platform/services/DeviceGameServices.h"
 
 #include "platform/core/Log.h"
+#include "platform/device/Device.h"
 #include "platform/net/MainThreadQueue.h"
 #include "platform/services/GameCloud.h"
 #include "platform/services/ServicesConfig.h"
@@ -67,6 +68,8 @@ struct DeviceGameServices::Core : std::enable_shared_from_this<Core> {
     std::deque<std::function<void()>> tasks;
     bool stopping = false;
     bool busy = false;
+    // Worker only (set before it starts): commits kept in the device database wait to be sent.
+    bool pending = false;
 
     // Main thread only.
     std::optional<CloudPlayer> player;
@@ -78,8 +81,12 @@ struct DeviceGameServices::Core : std::enable_shared_from_this<Core> {
     std::vector<Done> waitingForSignIn;
     bool signingIn = false;
     bool screenBusy = false;
+    SentDone sentListener;
+
+    bool remote() const { return cloud.get() != device.get(); }
 
     void start() {
+        pending = remote() && !device->pendingCommits().empty();
         thread = std::thread([this] { run(); });
     }
 
@@ -95,23 +102,57 @@ struct DeviceGameServices::Core : std::enable_shared_from_this<Core> {
     void run() {
         for (;;) {
             std::function<void()> task;
+            bool retry = false;
             {
                 std::unique_lock lock(mutex);
-                wake.wait(lock, [this] { return stopping || !tasks.empty(); });
-                if (tasks.empty()) return; // stopping, and every request answered
-                task = std::move(tasks.front());
-                tasks.pop_front();
+                auto ready = [this] { return stopping || !tasks.empty(); };
+                if (pending)
+                    retry = !wake.wait_for(lock, std::chrono::milliseconds(std::max(1, options.retryMs)), ready);
+                else
+                    wake.wait(lock, ready);
+                if (!retry && tasks.empty()) return; // stopping, and every request answered
+                if (!retry) {
+                    task = std::move(tasks.front());
+                    tasks.pop_front();
+                }
                 busy = true;
             }
-            if (options.latencyMs > 0)
+            if (!retry && options.latencyMs > 0)
                 std::this_thread::sleep_for(std::chrono::milliseconds(options.latencyMs));
-            task();
+            // What was kept while the cloud was unreachable goes first, so that a later open or
+            // commit meets it there.
+            if (pending) sendPending();
+            if (task) task();
             {
                 std::lock_guard lock(mutex);
                 busy = false;
             }
             idle.notify_all();
         }
+    }
+
+    // Worker: sends the kept commits, oldest first, stopping at the first the cloud still cannot
+    // take. Each one sent or refused leaves the device database.
+    void sendPending() {
+        for (ServicesDatabase::PendingCommit& p : device->pendingCommits()) {
+            SavedGameMetadata meta;
+            CloudOutcome o =
+                cloud->commitSave(p.player, p.name, p.baseRevision, p.data, p.playedMs, p.description, meta);
+            if (o.status == ServicesStatus::NetworkError) return;
+            device->dropPendingCommit(p.player, p.name);
+            if (o.ok() && meta.revision == p.baseRevision + 1) device->keepCopy(p.player, meta, p.data);
+            toMain([o, name = p.name, meta](Core& self) {
+                if (o.ok())
+                    Log::info(cat("game services: saved game \"", name, "\" kept on this device is now on ",
+                                  self.cloud->describe(), " (revision ", meta.revision, ")"));
+                else
+                    Log::error(cat("game services: saved game \"", name,
+                                   "\" kept on this device was refused: ", o.error,
+                                   "; the progress stays on this device for the next save"));
+                if (self.sentListener) self.sentListener(name, o.status, o.ok() ? meta : SavedGameMetadata{});
+            });
+        }
+        pending = false;
     }
 
     void waitIdle() {
@@ -576,15 +617,30 @@ void DeviceGameServices::commitSavedGame(const SavedGame& game, std::vector<uint
         SavedGameMetadata meta;
         CloudOutcome o =
             c.cloud->commitSave(playerId, open.name, open.metadata.revision, data, played, description, meta);
+        ServicesStatus status = o.status;
+        if (c.remote() && o.status == ServicesStatus::NetworkError &&
+            c.device->queueCommit({playerId, open.name, open.metadata.revision, data, played, description})) {
+            // Kept to send later; meanwhile an open that cannot reach the server finds it here.
+            c.pending = true;
+            status = ServicesStatus::Queued;
+            meta = {open.name, description, played,
+                    std::chrono::duration_cast<std::chrono::milliseconds>(Device::utcNow().time_since_epoch())
+                        .count(),
+                    open.metadata.revision};
+            if (meta.revision > 0) c.device->keepCopy(playerId, meta, data);
+        }
         // The device's copy follows a commit that became the current version (not one set aside).
-        if (o.ok() && c.cloud.get() != c.device.get() && meta.revision == open.metadata.revision + 1)
+        if (o.ok() && c.remote() && meta.revision == open.metadata.revision + 1)
             c.device->keepCopy(playerId, meta, data);
-        c.toMain([o, name = open.name, meta, done = std::move(done)](Core& self) {
-            if (!o.ok())
+        c.toMain([o, status, name = open.name, meta, done = std::move(done)](Core& self) {
+            if (status == ServicesStatus::Queued)
+                Log::info(cat("game services: commit saved game \"", name, "\": ", o.error,
+                              "; kept on this device and sent when the server answers"));
+            else if (!o.ok())
                 Log::error(cat("game services: commit saved game \"", name, "\": ", o.error));
             else
                 self.debugLine(cat("saved game \"", name, "\" committed"));
-            if (done) done(o.status, o.ok() ? meta : SavedGameMetadata{});
+            if (done) done(status, o.ok() || status == ServicesStatus::Queued ? meta : SavedGameMetadata{});
         });
     });
 }
@@ -608,6 +664,10 @@ void DeviceGameServices::showSavedGameSelection(const std::string& title, int ma
     }
     c.screenBusy = true;
     c.showSelection({title, size_t(std::max(1, maxShown)), allowCreate, allowDelete}, std::move(done));
+}
+
+void DeviceGameServices::setQueuedCommitListener(SentDone listener) {
+    core_->sentListener = std::move(listener);
 }
 
 void DeviceGameServices::waitIdle() {

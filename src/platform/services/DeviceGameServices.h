@@ -34,6 +34,7 @@ class DeviceGameServices : public GameServices {
 public:
     struct Options {
         int latencyMs = 0; // waited before each request, to try a slow network
+        int retryMs = 5000; // between tries to send the saves kept while the cloud was unreachable
     };
 
     /// `device` holds this device's sign-in; `cloud` the shared data (the same database in local
@@ -63,6 +64,7 @@ public:
     void readSavedGame(const SavedGame& game, ReadDone done) override;
     void commitSavedGame(const SavedGame& game, std::vector<uint8_t> data, const SavedGameUpdate& update,
                          CommitDone done) override;
+    void setQueuedCommitListener(SentDone listener) override;
     /// Choosing "New saved game" answers Success with empty metadata.
     void showSavedGameSelection(const std::string& title, int maxShown, bool allowCreate, bool allowDelete,
                                 SelectDone done) override;

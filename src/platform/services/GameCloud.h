@@ -77,11 +77,13 @@ public:
                                    std::vector<BoardStanding>& out) = 0;
 
     /// The saved game's current version (revision 0 and no bytes when it was never committed),
-    /// after settling any versions committed from an older base by `policy`.
+    /// after settling any versions committed from an older base by `policy` (SavedGameRules: the
+    /// versions not kept become NAME~other-N saved games).
     virtual CloudOutcome openSave(int64_t player, const std::string& name, ConflictPolicy policy,
                                   SavedGameMetadata& meta, std::vector<uint8_t>& data) = 0;
-    /// Writes a version based on `baseRevision`. When another version came in since, this one is
-    /// kept beside it as a conflict, for the next open to settle; `out` is what was written.
+    /// Writes a version based on `baseRevision`, by SavedGameRules: the next revision; kept beside
+    /// a version that came in since, for the next open to settle; or refused with Conflict when
+    /// the cloud never had `baseRevision`. `out` is what was written.
     virtual CloudOutcome commitSave(int64_t player, const std::string& name, int64_t baseRevision,
                                     const std::vector<uint8_t>& data, int64_t playedMs,
                                     const std::string& description, SavedGameMetadata& out) = 0;

@@ -1,5 +1,7 @@
 #include "platform/services/GameServices.h"
 
+#include "platform/services/SavedGameRules.h"
+
 #include "platform/core/Log.h"
 #include "platform/device/Device.h"
 #include "platform/net/MainThreadQueue.h"
@@ -45,6 +47,10 @@ const char* toString(ServicesStatus status) {
         return "not found";
     case ServicesStatus::Internal:
         return "the service's data is damaged";
+    case ServicesStatus::Queued:
+        return "kept on this device until the service answers";
+    case ServicesStatus::Conflict:
+        return "the service never had the version this was made from";
     }
     return "unknown";
 }
@@ -132,17 +138,43 @@ void LocalGameServices::commitSavedGame(const SavedGame& game, std::vector<uint8
     SavedGameMetadata result;
     if (status == ServicesStatus::Success) {
         Stored& stored = saves_[it->second.name];
-        int64_t played = update.playedTimeMs.value_or(game.metadata.playedTimeMs);
-        // Another commit came in since this open: keep whichever has been played longer.
-        bool stale = it->second.revision != stored.metadata.revision;
-        if (!stale || played >= stored.metadata.playedTimeMs) {
-            stored.data = std::move(data);
-            stored.metadata.playedTimeMs = played;
-            stored.metadata.description = update.description.value_or(game.metadata.description);
-            stored.metadata.modifiedUnixMs = nowUnixMs();
-            ++stored.metadata.revision;
+        Stored version;
+        version.metadata.name = it->second.name;
+        version.metadata.playedTimeMs = update.playedTimeMs.value_or(game.metadata.playedTimeMs);
+        version.metadata.description = update.description.value_or(game.metadata.description);
+        version.metadata.modifiedUnixMs = nowUnixMs();
+        version.data = std::move(data);
+        switch (SavedGameRules::commitKind(it->second.revision, stored.metadata.revision)) {
+        case SavedGameRules::CommitKind::Refuse:
+            status = ServicesStatus::Conflict;
+            Log::error(cat("game services: ",
+                           SavedGameRules::neverHadMessage(it->second.name, it->second.revision,
+                                                           stored.metadata.revision)));
+            break;
+        case SavedGameRules::CommitKind::Write:
+            version.metadata.revision = stored.metadata.revision + 1;
+            stored = std::move(version);
+            break;
+        case SavedGameRules::CommitKind::KeepBeside: {
+            // Settled at once here: the longer played stays, the other becomes NAME~other-1.
+            size_t keep = SavedGameRules::kept({{stored.metadata.playedTimeMs, stored.metadata.modifiedUnixMs},
+                                                {version.metadata.playedTimeMs, version.metadata.modifiedUnixMs}},
+                                               ConflictPolicy::LongestPlaytime);
+            if (keep == 1) {
+                version.metadata.revision = stored.metadata.revision + 1;
+                std::swap(stored, version);
+            }
+            std::string other = SavedGameRules::otherVersionName(it->second.name, 1);
+            Stored& aside = saves_[other];
+            int64_t revision = aside.metadata.revision + 1;
+            aside = std::move(version);
+            aside.metadata.name = other;
+            aside.metadata.revision = revision;
+            aside.metadata.description = SavedGameRules::otherVersionDescription(aside.metadata.description);
+            break;
         }
-        result = stored.metadata;
+        }
+        if (status == ServicesStatus::Success) result = saves_[it->second.name].metadata;
         open_.erase(it);
     }
     MainThreadQueue::post([done = std::move(done), status, result] {

@@ -24,6 +24,8 @@ enum class ServicesStatus {
     BadInput,     // a name, id, size or handle the service refuses
     NotFound,
     Internal, // the service's own data is broken; the detail is logged
+    Queued,   // a commit the service could not take now: kept on this device, sent when it answers
+    Conflict, // a commit from a version the service never had (HTTP 409); open the saved game again
 };
 const char* toString(ServicesStatus status);
 
@@ -61,6 +63,7 @@ public:
     using ReadDone = std::function<void(ServicesStatus, std::vector<uint8_t>)>;
     using CommitDone = std::function<void(ServicesStatus, SavedGameMetadata)>;
     using SelectDone = std::function<void(ServicesStatus, SavedGameMetadata)>;
+    using SentDone = std::function<void(const std::string& name, ServicesStatus, SavedGameMetadata)>;
 
     static constexpr const char* defaultPlayerName = "Player";
 
@@ -94,8 +97,15 @@ public:
     /// The bytes of an open saved game.
     virtual void readSavedGame(const SavedGame& game, ReadDone done) = 0;
     /// Writes bytes and metadata and closes the open; the metadata of the new version comes back.
+    /// Success only once the service has the version. Queued when the service cannot be reached
+    /// and the commit is kept on this device (durably) to be sent when it answers again: the
+    /// queued-commit listener hears how that went. Conflict when the service never had the
+    /// version this one was made from.
     virtual void commitSavedGame(const SavedGame& game, std::vector<uint8_t> data,
                                  const SavedGameUpdate& update, CommitDone done) = 0;
+    /// Called on the main thread when a commit that answered Queued was sent (Success) or refused
+    /// at last; one listener, replaced by the next. Back ends that never queue never call it.
+    virtual void setQueuedCommitListener(SentDone listener) { (void)listener; }
     /// The saved-game selection screen: the chosen one's metadata, or Canceled.
     virtual void showSavedGameSelection(const std::string& title, int maxShown, bool allowCreate,
                                         bool allowDelete, SelectDone done) = 0;

@@ -1,5 +1,6 @@
 #include "platform/services/ServicesDatabase.h"
 
+#include "platform/services/SavedGameRules.h"
 #include "platform/services/SqliteStatement.h"
 
 #include "platform/core/Log.h"
@@ -41,6 +42,10 @@ CREATE TABLE IF NOT EXISTS saved_games(
 CREATE TABLE IF NOT EXISTS saved_game_conflicts(
     seq INTEGER PRIMARY KEY, player INTEGER NOT NULL, name TEXT NOT NULL, data BLOB NOT NULL,
     played_ms INTEGER NOT NULL, description TEXT NOT NULL, modified_ms INTEGER NOT NULL) STRICT;
+CREATE TABLE IF NOT EXISTS pending_commits(
+    player INTEGER NOT NULL, name TEXT NOT NULL, base_revision INTEGER NOT NULL, data BLOB NOT NULL,
+    played_ms INTEGER NOT NULL, description TEXT NOT NULL, queued_ms INTEGER NOT NULL,
+    PRIMARY KEY(player, name)) STRICT;
 CREATE TABLE IF NOT EXISTS device_session(
     slot INTEGER PRIMARY KEY CHECK(slot = 1), player_id INTEGER NOT NULL, player_name TEXT NOT NULL) STRICT;
 )";
@@ -53,6 +58,8 @@ const std::map<std::string, std::vector<std::string>>& expectedColumns() {
         {"saved_games", {"player", "name", "revision", "data", "played_ms", "description", "modified_ms"}},
         {"saved_game_conflicts",
          {"seq", "player", "name", "data", "played_ms", "description", "modified_ms"}},
+        {"pending_commits",
+         {"player", "name", "base_revision", "data", "played_ms", "description", "queued_ms"}},
         {"device_session", {"slot", "player_id", "player_name"}},
     };
     return columns;
@@ -250,6 +257,35 @@ struct ServicesDatabase::Impl {
         if (!ok) error = row.error();
         return ok;
     }
+
+    // Writes a version that lost a settlement as NAME~other-N: a free slot, else the slot
+    // holding the oldest such version. "" or why it failed; `as` is the name used.
+    std::string keepOtherVersion(int64_t player, const std::string& name, const Version& v, std::string& as) {
+        int slot = 0;
+        int64_t oldest = std::numeric_limits<int64_t>::max();
+        for (int n = 1; n <= SavedGameRules::maxOtherVersions; ++n) {
+            Statement s(db, "SELECT modified_ms FROM saved_games WHERE player = ? AND name = ?");
+            s.bind(1, player).bind(2, SavedGameRules::otherVersionName(name, n));
+            int rc = s.step();
+            if (rc == SQLITE_DONE) {
+                slot = n;
+                break;
+            }
+            if (rc != SQLITE_ROW) return s.error();
+            int64_t modified = s.type(0) == SQLITE_INTEGER ? s.i64(0) : 0;
+            if (modified < oldest) oldest = modified, slot = n;
+        }
+        as = SavedGameRules::otherVersionName(name, slot);
+        Statement s(db,
+                    "INSERT INTO saved_games(player, name, revision, data, played_ms, description, modified_ms) "
+                    "VALUES(?, ?, 1, ?, ?, ?, ?) ON CONFLICT(player, name) DO UPDATE SET "
+                    "revision = revision + 1, data = excluded.data, played_ms = excluded.played_ms, "
+                    "description = excluded.description, modified_ms = excluded.modified_ms");
+        s.bind(1, player).bind(2, as).bindBlob(3, v.data).bind(4, v.playedMs);
+        s.bind(5, SavedGameRules::otherVersionDescription(v.description)).bind(6, v.modifiedMs);
+        if (s.step() != SQLITE_DONE) return s.error();
+        return "";
+    }
 };
 
 ServicesDatabase::ServicesDatabase() : impl_(std::make_unique<Impl>()) {}
@@ -331,6 +367,59 @@ void ServicesDatabase::keepCopy(int64_t player, const SavedGameMetadata& meta,
     s.bind(5, std::max<int64_t>(0, meta.playedTimeMs)).bind(6, meta.description);
     s.bind(7, std::max<int64_t>(0, meta.modifiedUnixMs));
     if (s.step() != SQLITE_DONE) dbFailure(impl_->file(), "keeping a copy of a saved game", s.error());
+}
+
+bool ServicesDatabase::queueCommit(const PendingCommit& c) {
+    if (!CloudLimits::isSaveName(c.name) || c.data.size() > CloudLimits::maxSaveBytes || c.baseRevision < 0 ||
+        c.playedMs < 0 || !CloudLimits::isDescription(c.description))
+        return false;
+    std::lock_guard lock(mutex_);
+    if (!impl_->db) return false;
+    Statement s(impl_->db,
+                "INSERT INTO pending_commits(player, name, base_revision, data, played_ms, description, queued_ms) "
+                "VALUES(?, ?, ?, ?, ?, ?, ?) ON CONFLICT(player, name) DO UPDATE SET "
+                "data = excluded.data, played_ms = excluded.played_ms, description = excluded.description, "
+                "queued_ms = excluded.queued_ms");
+    s.bind(1, c.player).bind(2, c.name).bind(3, c.baseRevision).bindBlob(4, c.data).bind(5, c.playedMs);
+    s.bind(6, c.description).bind(7, nowMs());
+    if (s.step() != SQLITE_DONE) {
+        dbFailure(impl_->file(), "keeping a save to send later", s.error());
+        return false;
+    }
+    return true;
+}
+
+std::vector<ServicesDatabase::PendingCommit> ServicesDatabase::pendingCommits() {
+    std::lock_guard lock(mutex_);
+    std::vector<PendingCommit> out;
+    if (!impl_->db) return out;
+    Statement s(impl_->db, "SELECT player, name, base_revision, data, played_ms, description FROM pending_commits "
+                           "ORDER BY queued_ms, rowid");
+    if (!s.prepared()) {
+        dbFailure(impl_->file(), "reading the saves to send", s.error());
+        return out;
+    }
+    while (s.step() == SQLITE_ROW) {
+        PendingCommit c;
+        RowCheck row(s, impl_->where("pending_commits", cat("#", out.size() + 1)));
+        if (!row.integer(0, "player", c.player, 1) || !row.text(1, "name", c.name, &CloudLimits::isSaveName) ||
+            !row.integer(2, "base_revision", c.baseRevision, 0) ||
+            !row.blob(3, "data", c.data, CloudLimits::maxSaveBytes) || !row.integer(4, "played_ms", c.playedMs, 0) ||
+            !row.text(5, "description", c.description, &CloudLimits::isDescription)) {
+            Log::error(row.error() + "; that save is not sent");
+            continue;
+        }
+        out.push_back(std::move(c));
+    }
+    return out;
+}
+
+void ServicesDatabase::dropPendingCommit(int64_t player, const std::string& name) {
+    std::lock_guard lock(mutex_);
+    if (!impl_->db) return;
+    Statement s(impl_->db, "DELETE FROM pending_commits WHERE player = ? AND name = ?");
+    s.bind(1, player).bind(2, name);
+    if (s.step() != SQLITE_DONE) dbFailure(impl_->file(), "forgetting a sent save", s.error());
 }
 
 // ---- players -----------------------------------------------------------------------------
@@ -548,17 +637,24 @@ CloudOutcome ServicesDatabase::openSave(int64_t player, const std::string& name,
         touched = sqlite3_changes(db.db) > 0;
     }
     if (!conflicts.empty()) {
-        // The version kept: the longest played (or the last saved), the current one on a tie.
-        auto better = [policy](const Impl::Version& a, const Impl::Version& b) {
-            if (policy == ConflictPolicy::LongestPlaytime && a.playedMs != b.playedMs)
-                return a.playedMs > b.playedMs;
-            return a.modifiedMs > b.modifiedMs;
-        };
-        const Impl::Version* winner = exists ? &current : nullptr;
-        for (const Impl::Version& v : conflicts)
-            if (!winner || better(v, *winner)) winner = &v;
-        if (winner != &current) {
-            Impl::Version chosen = *winner;
+        std::vector<Impl::Version*> versions;
+        if (exists) versions.push_back(&current);
+        for (Impl::Version& v : conflicts)
+            versions.push_back(&v);
+        std::vector<SavedGameRules::Candidate> candidates;
+        for (const Impl::Version* v : versions)
+            candidates.push_back({v->playedMs, v->modifiedMs});
+        size_t keep = SavedGameRules::kept(candidates, policy);
+        std::string keptAside;
+        for (size_t i = 0; i < versions.size(); ++i) {
+            if (i == keep) continue;
+            std::string other;
+            std::string why = db.keepOtherVersion(player, name, *versions[i], other);
+            if (!why.empty()) return dbFailure(db.file(), "settling a saved game", why);
+            keptAside += cat(keptAside.empty() ? "" : ", ", other);
+        }
+        if (!exists || keep != 0) {
+            Impl::Version chosen = std::move(*versions[keep]);
             chosen.revision = current.revision + 1;
             Statement s(
                 db.db,
@@ -576,9 +672,9 @@ CloudOutcome ServicesDatabase::openSave(int64_t player, const std::string& name,
             current = std::move(chosen);
             exists = true;
         }
-        Log::info(cat("game services: saved game \"", name, "\" of player ", player, ": ",
-                      conflicts.size() + 1, " versions settled, keeping the one played ",
-                      current.playedMs / 1000, " s"));
+        Log::info(cat("game services: saved game \"", name, "\" of player ", player, ": ", versions.size(),
+                      " versions settled, keeping the one played ", current.playedMs / 1000,
+                      " s; set aside as ", keptAside));
     }
     if (touched && !t.commit()) return dbFailure(db.file(), "settling a saved game", t.error);
 
@@ -631,7 +727,11 @@ CloudOutcome ServicesDatabase::commitSave(int64_t player, const std::string& nam
     out.description = description;
     out.playedTimeMs = playedMs;
     out.modifiedUnixMs = now;
-    if (baseRevision == current) {
+    SavedGameRules::CommitKind kind = SavedGameRules::commitKind(baseRevision, current);
+    if (kind == SavedGameRules::CommitKind::Refuse)
+        return CloudOutcome::fail(ServicesStatus::Conflict,
+                                  SavedGameRules::neverHadMessage(name, baseRevision, current));
+    if (kind == SavedGameRules::CommitKind::Write) {
         Statement s(
             db.db,
             "INSERT INTO saved_games(player, name, revision, data, played_ms, description, modified_ms) "

@@ -15,6 +15,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 class ServicesDatabase : public GameCloud {
 public:
@@ -40,6 +41,23 @@ public:
     /// Keeps a copy of a server's saved-game version on this device, as it is (revision and all),
     /// for opens while the server cannot be reached. Read back with openSave.
     void keepCopy(int64_t player, const SavedGameMetadata& meta, const std::vector<uint8_t>& data);
+
+    /// A commit the server could not take, kept on this device until it can.
+    struct PendingCommit {
+        int64_t player = 0;
+        std::string name;
+        int64_t baseRevision = 0;
+        std::vector<uint8_t> data;
+        int64_t playedMs = 0;
+        std::string description;
+    };
+    /// Keeps a commit to send later, in place of an older one of the same saved game (a later
+    /// save carries all an earlier one did; the base revision stays the first one's). False when
+    /// it cannot be kept.
+    bool queueCommit(const PendingCommit& commit);
+    /// The commits kept, oldest first; a damaged row is logged and left out.
+    std::vector<PendingCommit> pendingCommits();
+    void dropPendingCommit(int64_t player, const std::string& name);
 
     std::string describe() const override;
     CloudOutcome listPlayers(std::vector<CloudPlayer>& out) override;

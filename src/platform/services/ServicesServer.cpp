@@ -43,6 +43,8 @@ int httpStatus(ServicesStatus s) {
     case ServicesStatus::NotSignedIn:
     case ServicesStatus::NotFound:
         return 404;
+    case ServicesStatus::Conflict:
+        return 409;
     default:
         return 500;
     }

@@ -15,6 +15,7 @@ constexpr CodeName codes[] = {
     {ServicesStatus::NotEnabled, "notEnabled"},     {ServicesStatus::Canceled, "canceled"},
     {ServicesStatus::NetworkError, "networkError"}, {ServicesStatus::BadInput, "badInput"},
     {ServicesStatus::NotFound, "notFound"},         {ServicesStatus::Internal, "internal"},
+    {ServicesStatus::Conflict, "conflict"},
 };
 
 constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
