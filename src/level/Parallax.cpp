@@ -20,8 +20,12 @@ void Parallax::start() {
     else cam = GameObject::Find("Main Camera");
     if (GameObject* c = cam.get()) previouscampos = c->transform().position();
     parallaxScales.assign(backgrounds.size(), 0.0f);
+    targets_.assign(backgrounds.size(), 0.0f);
     for (size_t i = 0; i < backgrounds.size(); ++i)
-        if (GameObject* layer = backgrounds[i].get()) parallaxScales[i] = -layer->transform().position().z;
+        if (GameObject* layer = backgrounds[i].get()) {
+            parallaxScales[i] = -layer->transform().position().z;
+            targets_[i] = layer->transform().position().x;
+        }
 }
 
 void Parallax::lateUpdate() {
@@ -30,13 +34,14 @@ void Parallax::lateUpdate() {
     const glm::vec3 now = c->transform().position();
     // Past 1 the easing would overshoot and the layers would drift further every frame.
     const float t = std::min(1.0f, smoothing * Time::deltaTime());
+    if (targets_.size() != backgrounds.size()) targets_.resize(backgrounds.size(), 0.0f);
     for (size_t i = 0; i < backgrounds.size() && i < parallaxScales.size(); ++i) {
         GameObject* g = backgrounds[i].get();
         if (!g) continue;
         Transform* layer = &g->transform();
         const glm::vec3 p = layer->position();
-        const glm::vec3 target{(previouscampos.x - now.x) * parallaxScales[i] + p.x, p.y, p.z};
-        layer->setPosition(glm::mix(p, target, t));
+        targets_[i] += (previouscampos.x - now.x) * parallaxScales[i];
+        layer->setPosition(glm::mix(p, glm::vec3{targets_[i], p.y, p.z}, t));
     }
     previouscampos = now;
 }

@@ -20,4 +20,10 @@ public:
 
     void start() override;
     void lateUpdate() override;
+
+private:
+    // Where each layer is heading: its share of every camera step so far. The easing only delays
+    // a step (a frame with no game time, under a panel, delays it whole): it never drops it, so a
+    // layer's place follows from the camera's place alone, and a restart draws the start's picture.
+    std::vector<float> targets_;
 };

@@ -9,6 +9,7 @@
 #include "platform/core/Log.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/core/Random.h"
+#include "platform/core/Time.h"
 #include "platform/render/Camera.h"
 
 #include <gtest/gtest.h>
@@ -302,10 +303,30 @@ TEST_F(ParallaxFixture, LayersEaseTowardsTheirShareOfTheCameraStep) {
         EXPECT_FLOAT_EQ(p.y, 2) << i;
     }
     EXPECT_EQ(layers->previouscampos, at());
-    // A camera at rest leaves the layers where they are.
+    // With the camera at rest the layers go on easing, and each ends on its whole share of the step.
+    frames(120);
+    const float whole[] = {1 + 2 * 0.3f, 1 - 0.3f, 1 + 0.5f * 0.3f};
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_NEAR(layers->backgrounds[i]->transform().position().x, whole[i], 1e-4f) << i;
+}
+
+// A restart puts the camera back while no game time runs (the game-over panel holds the time): the
+// layers then stand where they stood when the camera was there before, so the start looks the same.
+TEST_F(ParallaxFixture, ACameraMovedWithoutGameTimeLeavesTheLayersWhereItsPlaceSays) {
+    layers->smoothing = 1000; // the game scene's value: each step in full at once
+    std::vector<float> start;
+    for (auto& l : layers->backgrounds) start.push_back(l->transform().position().x);
+    for (int i = 0; i < 60; ++i) {
+        camera->transform().translate({0.5f, 0, 0});
+        frames(1);
+    }
+    Time::setTimeScale(0);
+    camera->transform().translate({-30, 0, 0});
+    frames(2);
+    Time::setTimeScale(1);
     frames(1);
     for (size_t i = 0; i < 3; ++i)
-        EXPECT_NEAR(layers->backgrounds[i]->transform().position().x, expected[i], 1e-5f) << i;
+        EXPECT_NEAR(layers->backgrounds[i]->transform().position().x, start[i], 1e-3f) << i;
 }
 
 } // namespace
