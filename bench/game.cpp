@@ -207,6 +207,41 @@ void RenderLevelFrame(benchmark::State& state) {
 }
 BENCHMARK(RenderLevelFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
+// A level frame on SDL's software renderer, the path of a window without an accelerated renderer
+// (and the worst case we measure): time, and what SDL is asked to draw. Budget: at most 1.5
+// screens of pixels blended per frame. Argument 2 set: every picture drawn whole and blended,
+// as before the pictures were cut, for comparison.
+void DrawLevelFrame(benchmark::State& state) {
+    const Level& level = levels[state.range(0)];
+    Game game;
+    launch(game, level, 1);
+    RenderSystem* rs = game.engine->system<RenderSystem>();
+    if (!rs) std::abort();
+    BackendOptions o;
+    o.kind = BackendOptions::Kind::Software;
+    o.wholePictures = state.range(1) != 0;
+    std::string error;
+    std::unique_ptr<RenderBackend> software = makeBackend(o, error);
+    if (!software) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    rs->setBackend(std::move(software));
+    for (int i = 0; i < 5; ++i) rs->drawNow();  // rasterise and cut the level's art first
+    for (auto _ : state) rs->drawNow();
+    const RenderStats& s = rs->lastStats();
+    const double screen = double(o.width) * double(o.height);
+    state.SetLabel(level.name + (o.wholePictures ? " whole pictures" : ""));
+    state.counters["copies"] = s.copies;
+    state.counters["screens_drawn"] = s.pixelsDrawn / screen;
+    state.counters["screens_blended"] = s.pixelsBlended / screen;
+}
+BENCHMARK(DrawLevelFrame)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
 // Loading the game scene from a started engine, with its first frame (the level templates load
 // after the first physics step).
 void LoadGameScene(benchmark::State& state) {

@@ -193,3 +193,94 @@ void tint(PixelImage& image, Color t) {
 }
 
 }  // namespace PixelOps
+
+namespace PixelOps {
+
+namespace {
+
+constexpr int minOpaqueBand = 8;  // rows; a thinner band is not worth a copy of its own
+
+// The visible pixels of [x0, x1) x [y0, y1) as one piece to blend; width 0 when none show.
+Piece trimmed(const PixelImage& image, int x0, int y0, int x1, int y1) {
+    int minX = x1, maxX = x0 - 1, minY = y1, maxY = y0 - 1;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            if (image.pixels[size_t(y) * size_t(image.width) + size_t(x)] >> 24) {
+                minX = std::min(minX, x), maxX = std::max(maxX, x);
+                minY = std::min(minY, y), maxY = std::max(maxY, y);
+            }
+    if (maxX < minX) return {};
+    return {minX, minY, maxX - minX + 1, maxY - minY + 1, false};
+}
+
+}  // namespace
+
+std::vector<Piece> pieces(const PixelImage& image, int tile) {
+    std::vector<Piece> out;
+    if (image.empty()) return out;
+    tile = std::max(tile, 8);
+    bool cut = int64_t(image.width) * image.height > int64_t(tile) * tile;
+    int nx = cut ? (image.width + tile - 1) / tile : 1, ny = cut ? (image.height + tile - 1) / tile : 1;
+    auto edge = [](int size, int n, int i) { return int(int64_t(size) * i / n); };
+    for (int ty = 0; ty < ny; ++ty) {
+        int y0 = edge(image.height, ny, ty), y1 = edge(image.height, ny, ty + 1);
+        size_t rowStart = out.size();
+        for (int tx = 0; tx < nx; ++tx) {
+            int x0 = edge(image.width, nx, tx), x1 = edge(image.width, nx, tx + 1);
+            int minX = x1, maxX = x0 - 1, minY = y1, maxY = y0 - 1;
+            bool opaque = true;
+            for (int y = y0; y < y1; ++y) {
+                const uint32_t* row = &image.pixels[size_t(y) * size_t(image.width)];
+                for (int x = x0; x < x1; ++x) {
+                    uint32_t a = row[x] >> 24;
+                    if (a != 255) opaque = false;
+                    if (a == 0) continue;
+                    minX = std::min(minX, x), maxX = std::max(maxX, x);
+                    minY = std::min(minY, y), maxY = std::max(maxY, y);
+                }
+            }
+            if (maxX < minX) continue;  // nothing shows
+            if (opaque) {
+                // A whole opaque tile joins the opaque tile just left of it.
+                if (out.size() > rowStart && out.back().opaque && out.back().x + out.back().width == x0 && out.back().y == y0 &&
+                    out.back().height == y1 - y0) {
+                    out.back().width += x1 - x0;
+                    continue;
+                }
+                out.push_back({x0, y0, x1 - x0, y1 - y0, true});
+                continue;
+            }
+            // An edge of the art crossing the tile (a hill's outline): its longest band of opaque
+            // rows is copied on its own, and only the rows above and below it are blended.
+            int bandStart = 0, bandLength = 0;
+            for (int y = minY, run = 0; y <= maxY; ++y) {
+                const uint32_t* row = &image.pixels[size_t(y) * size_t(image.width)];
+                run = std::all_of(row + minX, row + maxX + 1, [](uint32_t p) { return p >> 24 == 255; }) ? run + 1 : 0;
+                if (run > bandLength) bandLength = run, bandStart = y - run + 1;
+            }
+            if (bandLength < minOpaqueBand) {
+                out.push_back({minX, minY, maxX - minX + 1, maxY - minY + 1, false});
+                continue;
+            }
+            for (auto [from, to] : {std::pair{minY, bandStart}, std::pair{bandStart + bandLength, maxY + 1}})
+                if (Piece p = trimmed(image, minX, from, maxX + 1, to); p.width > 0) out.push_back(p);
+            out.push_back({minX, bandStart, maxX - minX + 1, bandLength, true});
+        }
+        // An opaque run exactly under one of the row above becomes part of it.
+        for (size_t i = rowStart; i < out.size();) {
+            Piece& p = out[i];
+            auto above = p.opaque ? std::find_if(out.begin(), out.begin() + ptrdiff_t(rowStart), [&p](const Piece& q) {
+                return q.opaque && q.x == p.x && q.width == p.width && q.y + q.height == p.y;
+            }) : out.begin() + ptrdiff_t(rowStart);
+            if (above != out.begin() + ptrdiff_t(rowStart)) {
+                above->height += p.height;
+                out.erase(out.begin() + ptrdiff_t(i));
+            } else {
+                ++i;
+            }
+        }
+    }
+    return out;
+}
+
+}  // namespace PixelOps

@@ -48,4 +48,18 @@ void radialMask(PixelImage& image, float amount, int origin, bool clockwise);
 /// Multiplies every pixel by `tint`.
 void tint(PixelImage& image, Color tint);
 
+/// A rectangle of a picture worth drawing on its own.
+struct Piece {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool opaque = false;  // every pixel's alpha is 255: it can be copied without blending
+    bool operator==(const Piece&) const = default;
+};
+
+/// The parts of `image` a software renderer should draw: a picture with more than `tile` x
+/// `tile` pixels is cut into tiles of about that size; fully transparent tiles are dropped,
+/// the others trimmed to their visible pixels, and neighbouring opaque tiles joined into larger
+/// rectangles. A smaller picture comes back as one piece trimmed of its transparent margins.
+/// Drawn at their places, the pieces give exactly the picture blended whole.
+std::vector<Piece> pieces(const PixelImage& image, int tile);
+
 }  // namespace PixelOps

@@ -15,6 +15,10 @@ struct RenderStats {
     int texturesMade = 0;      // prepared pictures created this frame
     size_t cachedBytes = 0;    // CPU and texture memory held by the picture caches
     size_t cachedEntries = 0;
+    // What the renderer was asked to draw (SDL renderers): copies and fills, and their
+    // destination pixels on screen, of which those blended with what was under them.
+    int copies = 0;
+    double pixelsDrawn = 0, pixelsBlended = 0;
 };
 
 class RenderBackend {
@@ -41,10 +45,14 @@ public:
 };
 
 struct BackendOptions {
-    enum class Kind { Null, Headless, Window } kind = Kind::Headless;
+    // Software: SDL's software renderer into an offscreen frame, the path of a window without an
+    // accelerated renderer (benchmarks and tests of it).
+    enum class Kind { Null, Headless, Window, Software } kind = Kind::Headless;
     int width = 1280, height = 720;
     std::string title = "Canopy Quest";
     bool forceSoftware = false;  // windowed: skip the accelerated renderer
+    // Every picture drawn whole and blended, as one texture (comparisons: the picture must not change).
+    bool wholePictures = false;
     // Prepared pictures and rasters kept between frames; past it, what the frame did not draw goes.
     size_t cacheBytes = size_t(96) << 20;  // a busy level draws from 30-50 MB
 };

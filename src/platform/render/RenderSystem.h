@@ -82,6 +82,8 @@ public:
     void addSource(DrawSource* source);
     void removeSource(DrawSource* source);
     RenderBackend& backend() { return *backend_; }
+    /// Draws from now on with `backend` (benchmarks: the same scene on another renderer).
+    void setBackend(std::unique_ptr<RenderBackend> backend) { backend_ = std::move(backend); }
     const RenderStats& lastStats() const { return stats_; }
     RenderView currentView() const;
 

@@ -63,6 +63,14 @@ constexpr size_t bigRasterBytes = size_t(1) << 20;
 // Each rasterising thread holds the parsed SVG, the rasteriser's edge lists and two or three
 // copies of its picture at once; past four threads a burst gains little time and much memory.
 constexpr size_t maxRasterThreads = 4;
+// Pictures are cut into pieces of about this size for the software renderer: small enough that
+// a strip's transparent sky is left out, large enough that a screen takes a few hundred copies.
+constexpr int pieceTile = 64;
+constexpr uint8_t volatileFlag = 16;  // Key::flags: drawn with a tint of its own (see-through at times)
+
+bool opaque(const PixelImage& image) {
+    return std::all_of(image.pixels.begin(), image.pixels.end(), [](uint32_t p) { return p >> 24 == 255; });
+}
 
 // A burst of rasterising frees its scratch into the malloc arenas of threads that are gone;
 // glibc would keep those pages resident for the rest of the run.
@@ -79,7 +87,7 @@ struct Key {
     uint32_t tint;   // RGBA8; white when the renderer tints by itself
     uint16_t uv[4];  // uv rect in 1/65535
     uint16_t fill;   // radial amount in 1/4096, or a slice's border scale in 1/1024
-    uint8_t style, flags;  // flags: flipY, fill origin, clockwise
+    uint8_t style, flags;  // flags: flipY, clockwise, fill origin, volatileFlag
     bool operator==(const Key& o) const {
         return sprite == o.sprite && w == o.w && h == o.h && angle == o.angle && tint == o.tint && uv[0] == o.uv[0] &&
                uv[1] == o.uv[1] && uv[2] == o.uv[2] && uv[3] == o.uv[3] && fill == o.fill && style == o.style &&
@@ -99,8 +107,18 @@ struct KeyHash {
     }
 };
 
+// A prepared picture's texture covering the rectangle (x, y, w, h) of it.
+struct Part {
+    SDL_Texture* texture = nullptr;
+    int x = 0, y = 0, w = 0, h = 0;
+    bool opaque = false;
+};
+
 struct Prepared {
-    SDL_Texture* texture = nullptr;    // windows
+    // Windows: the picture as textures. On the software renderer, its visible pieces (see
+    // PixelOps::pieces), so that transparent pixels are never blended and opaque ones copied;
+    // an accelerated renderer scales and turns the whole picture as one.
+    std::vector<Part> parts;
     std::unique_ptr<SpanImage> spans;  // headless
     int w = 0, h = 0;
     int64_t lastUsed = 0;
@@ -121,10 +139,11 @@ uint16_t unit16(float v) { return uint16_t(std::clamp(v, 0.0f, 1.0f) * 65535.0f 
 
 class SdlBackend : public RenderBackend {
 public:
-    explicit SdlBackend(size_t cacheBytes) : cacheBytes_(cacheBytes) {}
+    explicit SdlBackend(const BackendOptions& o) : cacheBytes_(o.cacheBytes), wholePictures_(o.wholePictures) {}
     ~SdlBackend() override {
         clearCaches();
         if (renderer_) SDL_DestroyRenderer(renderer_);
+        if (offscreen_) SDL_FreeSurface(offscreen_);
         if (window_) SDL_DestroyWindow(window_);
         if (ownsVideo_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
@@ -133,6 +152,21 @@ public:
         compositor_ = std::make_unique<Compositor>(std::max(1, w), std::max(1, h));
         bake_ = true;
         describe_ = cat("headless software ", w, "x", h);
+        return true;
+    }
+
+    // SDL's software renderer drawing into a frame of our own, as it draws into a window that has
+    // no accelerated renderer: for benchmarks and tests of that path without a display.
+    bool openSoftware(int w, int h, std::string& error) {
+        offscreen_ = SDL_CreateRGBSurfaceWithFormat(0, std::max(1, w), std::max(1, h), 32, SDL_PIXELFORMAT_RGB888);
+        renderer_ = offscreen_ ? SDL_CreateSoftwareRenderer(offscreen_) : nullptr;
+        if (!renderer_) {
+            error = cat("cannot make a software renderer: ", SDL_GetError());
+            return false;
+        }
+        bake_ = true;
+        opaqueFormat_ = SDL_PIXELFORMAT_RGB888;
+        describe_ = cat("software renderer ", w, "x", h);
         return true;
     }
 
@@ -170,6 +204,11 @@ public:
         SDL_RendererInfo info;
         SDL_GetRendererInfo(renderer_, &info);
         bake_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+        if (bake_) {
+            // The software renderer draws into the window's surface.
+            Uint32 format = SDL_GetWindowPixelFormat(window_);
+            if (SDL_BYTESPERPIXEL(format) == 4 && !SDL_ISPIXELFORMAT_ALPHA(format)) opaqueFormat_ = format;
+        }
         vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
         describe_ = cat("window, renderer ", info.name, vsync_ ? ", vsync" : "");
         return true;
@@ -191,7 +230,8 @@ public:
 
     void begin(Color clear) override {
         ++frame_;
-        stats_.commands = stats_.culled = stats_.texturesMade = 0;
+        stats_.commands = stats_.culled = stats_.texturesMade = stats_.copies = 0;
+        stats_.pixelsDrawn = stats_.pixelsBlended = 0;
         if (compositor_ && window_) fitCompositorToWindow();
         if (compositor_) {
             compositor_->clear(clear);
@@ -239,7 +279,7 @@ public:
         k.w = w, k.h = h;
         k.uv[0] = unit16(c.uvMin.x), k.uv[1] = unit16(c.uvMin.y), k.uv[2] = unit16(c.uvMax.x), k.uv[3] = unit16(c.uvMax.y);
         k.style = uint8_t(c.style);
-        k.flags = uint8_t((q.flipY ? 1 : 0) | (c.fillClockwise ? 2 : 0) | ((c.fillOrigin & 3) << 2));
+        k.flags = uint8_t((q.flipY ? 1 : 0) | (c.fillClockwise ? 2 : 0) | ((c.fillOrigin & 3) << 2) | (c.volatileTint ? volatileFlag : 0));
         if (c.style == DrawStyle::Radial) k.fill = uint16_t(std::clamp(c.fillAmount, 0.0f, 1.0f) * 4096.0f);
         if (c.style == DrawStyle::Sliced) k.fill = uint16_t(std::clamp(c.borderScale, 0.0f, 64.0f) * 1024.0f);
         k.tint = 0xffffffffu;
@@ -324,8 +364,7 @@ public:
     std::string describe() const override { return describe_; }
 
     void clearCaches() override {
-        for (auto& [k, p] : prepared_)
-            if (p.texture) SDL_DestroyTexture(p.texture);
+        for (auto& [k, p] : prepared_) destroyParts(p);
         prepared_.clear();
         rasters_.clear();
         bytes_ = 0;
@@ -350,6 +389,11 @@ private:
         SDL_UpdateWindowSurface(window_);
     }
 
+    static void destroyParts(Prepared& p) {
+        for (Part& part : p.parts) SDL_DestroyTexture(part.texture);
+        p.parts.clear();
+    }
+
     static void setMods(SDL_Texture* t, Color c) {
         SDL_SetTextureColorMod(t, channel(c.r), channel(c.g), channel(c.b));
         SDL_SetTextureAlphaMod(t, channel(c.a));
@@ -361,10 +405,13 @@ private:
             compositor_->fill(q.boundsMin.x, q.boundsMin.y, q.boundsMax.x, q.boundsMax.y, c);
             return;
         }
-        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        // An opaque colour replaces what is under it: the same pixels, without blending.
+        bool blend = channel(c.a) < 255;
+        SDL_SetRenderDrawBlendMode(renderer_, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(renderer_, channel(c.r), channel(c.g), channel(c.b), channel(c.a));
         SDL_FRect r{q.boundsMin.x, q.boundsMin.y, q.boundsMax.x - q.boundsMin.x, q.boundsMax.y - q.boundsMin.y};
         SDL_RenderFillRectF(renderer_, &r);
+        count(r, blend);
     }
 
     // Draws a prepared picture (or the part `src` of it) at dst; the compositor and software
@@ -378,9 +425,42 @@ private:
             compositor_->draw(*p.spans, int(dst.x), int(dst.y), s.x, s.y, s.w, s.h, mod);
             return;
         }
-        setMods(p.texture, mod);
-        if (bake_) SDL_RenderCopyF(renderer_, p.texture, src, &dst);
-        else SDL_RenderCopyExF(renderer_, p.texture, src, &dst, angle, nullptr, SDL_FLIP_NONE);
+        if (!bake_) {
+            if (p.parts.empty()) return;
+            Part& part = p.parts.front();
+            setMods(part.texture, mod);
+            bool blend = !part.opaque || channel(mod.a) < 255;
+            SDL_SetTextureBlendMode(part.texture, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+            SDL_RenderCopyExF(renderer_, part.texture, src, &dst, angle, nullptr, SDL_FLIP_NONE);
+            count(dst, blend);
+            return;
+        }
+        // Drawn at its own size: each piece that meets the part shown goes to its place.
+        SDL_Rect whole{0, 0, p.w, p.h};
+        const SDL_Rect& s = src ? *src : whole;
+        for (Part& part : p.parts) {
+            int x0 = std::max(part.x, s.x), y0 = std::max(part.y, s.y);
+            int x1 = std::min(part.x + part.w, s.x + s.w), y1 = std::min(part.y + part.h, s.y + s.h);
+            if (x1 <= x0 || y1 <= y0) continue;
+            SDL_Rect from{x0 - part.x, y0 - part.y, x1 - x0, y1 - y0};
+            SDL_FRect to{dst.x + float(x0 - s.x), dst.y + float(y0 - s.y), float(x1 - x0), float(y1 - y0)};
+            if (to.x >= screenW_ || to.y >= screenH_ || to.x + to.w <= 0 || to.y + to.h <= 0) continue;
+            setMods(part.texture, mod);
+            bool blend = !part.opaque || channel(mod.a) < 255;
+            SDL_SetTextureBlendMode(part.texture, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+            SDL_RenderCopyF(renderer_, part.texture, &from, &to);
+            count(to, blend);
+        }
+    }
+
+    // What a copy or fill costs: its destination pixels on screen, and whether they are blended.
+    void count(const SDL_FRect& r, bool blend) {
+        float w = std::min(r.x + r.w, screenW_) - std::max(r.x, 0.0f), h = std::min(r.y + r.h, screenH_) - std::max(r.y, 0.0f);
+        if (w <= 0 || h <= 0) return;
+        ++stats_.copies;
+        double px = double(w) * double(h);
+        stats_.pixelsDrawn += px;
+        if (blend) stats_.pixelsBlended += px;
     }
 
     void drawCropped(const DrawCommand& c, const QuadPlacement& q, const Sprite& sprite, float angle) {
@@ -393,6 +473,7 @@ private:
         k.w = std::min(fw, maxRasterSide), k.h = std::min(fh, maxRasterSide);
         k.uv[2] = k.uv[3] = 65535;
         k.tint = bake_ && !c.volatileTint ? packTint(c.tint) : 0xffffffffu;
+        k.flags = c.volatileTint ? volatileFlag : 0;
         Prepared* p = prepared(k, sprite, whole);
         if (!p) return;
         SDL_Rect src{int(std::lround(c.uvMin.x * float(p->w))), int(std::lround(c.uvMin.y * float(p->h))), 0, 0};
@@ -452,15 +533,36 @@ private:
             p.spans = std::make_unique<SpanImage>(picture);
             p.bytes = p.spans->bytes();
         } else {
-            p.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, picture.width, picture.height);
-            if (!p.texture) {
-                Log::error(cat("render: cannot make a ", picture.width, "x", picture.height, " texture for ", s.name(), " (", SDL_GetError(), ")"));
-                return nullptr;
+            std::vector<PixelOps::Piece> pieces;
+            if (bake_ && !wholePictures_) pieces = PixelOps::pieces(picture, pieceTile);
+            else pieces.push_back({0, 0, picture.width, picture.height, !wholePictures_ && opaque(picture)});
+            for (const PixelOps::Piece& piece : pieces) {
+                Part part{nullptr, piece.x, piece.y, piece.width, piece.height, piece.opaque};
+                // An opaque piece in the frame's own format is copied row by row as it is; in
+                // any other it is converted pixel by pixel at every copy.
+                // Not for a picture drawn see-through: alpha then comes from the pixels.
+                bool sameFormat = piece.opaque && bake_ && opaqueFormat_ && !(k.flags & volatileFlag);
+                Uint32 format = sameFormat ? opaqueFormat_ : Uint32(SDL_PIXELFORMAT_ARGB8888);
+                part.texture = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STATIC, piece.width, piece.height);
+                if (!part.texture) {
+                    Log::error(cat("render: cannot make a ", piece.width, "x", piece.height, " texture for ", s.name(), " (", SDL_GetError(), ")"));
+                    destroyParts(p);
+                    return nullptr;
+                }
+                const uint32_t* from = &picture.pixels[size_t(piece.y) * size_t(picture.width) + size_t(piece.x)];
+                if (format == SDL_PIXELFORMAT_ARGB8888) {
+                    SDL_UpdateTexture(part.texture, nullptr, from, picture.width * 4);
+                } else {
+                    std::vector<uint32_t> converted(size_t(piece.width) * size_t(piece.height));
+                    SDL_ConvertPixels(piece.width, piece.height, SDL_PIXELFORMAT_ARGB8888, from, picture.width * 4, format, converted.data(),
+                                      piece.width * 4);
+                    SDL_UpdateTexture(part.texture, nullptr, converted.data(), piece.width * 4);
+                }
+                SDL_SetTextureBlendMode(part.texture, SDL_BLENDMODE_BLEND);
+                if (!bake_) SDL_SetTextureScaleMode(part.texture, SDL_ScaleModeLinear);
+                p.bytes += size_t(piece.width) * size_t(piece.height) * 4;
+                p.parts.push_back(part);
             }
-            SDL_UpdateTexture(p.texture, nullptr, picture.pixels.data(), picture.width * 4);
-            SDL_SetTextureBlendMode(p.texture, SDL_BLENDMODE_BLEND);
-            if (!bake_) SDL_SetTextureScaleMode(p.texture, SDL_ScaleModeLinear);
-            p.bytes = picture.bytes();
         }
         p.w = picture.width, p.h = picture.height;
         bytes_ += p.bytes;
@@ -536,7 +638,7 @@ private:
         bool over = bytes_ > cacheBytes_;
         for (auto it = prepared_.begin(); it != prepared_.end();) {
             if (it->second.lastUsed < limit || (over && it->second.lastUsed < frame_)) {
-                if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+                destroyParts(it->second);
                 bytes_ -= it->second.bytes;
                 it = prepared_.erase(it);
             } else {
@@ -558,6 +660,9 @@ private:
     SDL_Renderer* renderer_ = nullptr;
     std::unique_ptr<Compositor> compositor_;
     size_t cacheBytes_ = BackendOptions().cacheBytes;
+    bool wholePictures_ = false;
+    Uint32 opaqueFormat_ = 0;  // software renderer: the frame's pixel format, for opaque pieces
+    SDL_Surface* offscreen_ = nullptr;  // Kind::Software: the frame the software renderer draws into
     bool ownsVideo_ = false;
     bool bake_ = false;
     bool vsync_ = false;
@@ -582,9 +687,10 @@ private:
 
 std::unique_ptr<RenderBackend> makeBackend(const BackendOptions& options, std::string& error) {
     if (options.kind == BackendOptions::Kind::Null) return std::make_unique<NullBackend>(options.width, options.height);
-    auto backend = std::make_unique<SdlBackend>(options.cacheBytes);
-    bool ok = options.kind == BackendOptions::Kind::Headless ? backend->openHeadless(options.width, options.height, error)
-                                                              : backend->openWindow(options, error);
+    auto backend = std::make_unique<SdlBackend>(options);
+    bool ok = options.kind == BackendOptions::Kind::Headless   ? backend->openHeadless(options.width, options.height, error)
+              : options.kind == BackendOptions::Kind::Software ? backend->openSoftware(options.width, options.height, error)
+                                                               : backend->openWindow(options, error);
     if (!ok) return nullptr;
     return backend;
 }
