@@ -11,6 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   fonts-comfortaa fonts-dejavu-core
+  tiled libqt5svg5
 )
 
 missing=()

@@ -199,7 +199,8 @@ void LevelManeger::StartLevel() {
     GameServices::current().reportAchievement(GPGSIds::achievement_play_first_time, 100.0);
     applyTimeOfDay(DayCaller::StartLevel);
     if (MovementPlayer* h = hero()) PlayerStartPosition = h->gameObject()->transform().position();
-    spawnLevel();
+    // A level that marks where the hero begins (its PlayerStart point) puts him there.
+    if (spawnLevel()) moveHeroTo(PlayerStartPosition);
     Physics::ignoreLayerCollision(enemyLayer, enemyLayer, true);
     setHeroKinematic(false);
     if (isBossLevel(CurrentLevel)) {
@@ -209,10 +210,14 @@ void LevelManeger::StartLevel() {
     }
 }
 
-void LevelManeger::spawnLevel() {
+bool LevelManeger::spawnLevel() {
     if (GameObject* old = CurrentLevelClone.get()) Destroy(old);
     CurrentLevelClone = hasLevel(CurrentLevel) ? Instantiate(Levels[size_t(CurrentLevel)].get()) : nullptr;
     lastObjectiveItem_.reset();
+    GameObject* level = CurrentLevelClone.get();
+    Transform* start = level ? level->transform().find("PlayerStart") : nullptr;
+    if (start) PlayerStartPosition = start->position();
+    return start != nullptr;
 }
 
 // ---- each frame --------------------------------------------------------------------------

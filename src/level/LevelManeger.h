@@ -194,7 +194,8 @@ private:
     void playSound(int cue) const;
     void stopMusic() const;
     void showGameComplete(const std::string& message, const std::string& button) const;
-    void spawnLevel();
+    /// Replaces the level clone; true when the level marks the hero's start (PlayerStartPosition set).
+    bool spawnLevel();
     int needAt(const std::vector<int>& table, const char* name, int index) const;
     void backOnMap();
     void backPaused();

@@ -32,6 +32,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/reflect/SceneIO.h"
+#include "platform/tiled/TiledMap.h"
 
 #include <nlohmann/json.hpp>
 
@@ -188,7 +189,9 @@ private:
     }
 
     void fail(const GameObject* g, const std::string& rule, const std::string& detail) {
-        problems_.push_back({level_, pathOf(g), rule, detail});
+        // An object from a map is also named as the editor shows it.
+        std::string where = TiledMap::origin(g);
+        problems_.push_back({level_, pathOf(g), rule, where.empty() ? detail : detail + " [" + where + "]"});
     }
 
     void checkObjective() {
@@ -681,9 +684,11 @@ std::vector<LevelNeeds> readLevelNeeds(const std::string& scenePath, std::string
 
 GameObject* loadLevelFile(const std::string& path, std::string& error, std::vector<std::string>& readerErrors) {
     Log::mark();
-    auto parsed = SceneIO::parseFile(path, error);
+    bool isMap = path.size() > 4 && path.compare(path.size() - 4, 4, ".tmj") == 0;
+    auto parsed = isMap ? TiledMap::parseFile(path, error) : SceneIO::parseFile(path, error);
     if (!parsed) return nullptr;
-    std::vector<GameObject*> roots = SceneIO::build(*parsed, Engine::current().templateStore());
+    std::vector<GameObject*> roots = isMap ? TiledMap::build(*parsed, Engine::current().templateStore())
+                                           : SceneIO::build(*parsed, Engine::current().templateStore());
     readerErrors = errorLines();
     if (roots.empty()) {
         error = path + " holds no object";

@@ -4,6 +4,9 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/reflect/SceneIO.h"
+#include "platform/tiled/TiledMap.h"
+
+#include <filesystem>
 
 #include <algorithm>
 #include <cassert>
@@ -181,14 +184,18 @@ GameObject* Resources::load(const std::string& path) {
         return nullptr;
     }
     Engine& engine = Engine::current();
-    std::string file = engine.assetDir() + "/Resources/" + path + ".json";
+    // A level made in the map editor is read as it stands; everything else is a scene file.
+    std::string map = engine.assetDir() + "/Resources/" + path + ".tmj";
+    bool isMap = std::filesystem::exists(map);
+    std::string file = isMap ? map : engine.assetDir() + "/Resources/" + path + ".json";
     std::string error;
-    auto parsed = SceneIO::parseFile(file, error);
+    auto parsed = isMap ? TiledMap::parseFile(file, error) : SceneIO::parseFile(file, error);
     if (!parsed) {
         Log::error(cat("resources: cannot load \"", path, "\": ", error));
         return nullptr;
     }
-    std::vector<GameObject*> roots = SceneIO::build(*parsed, engine.templateStore());
+    std::vector<GameObject*> roots =
+        isMap ? TiledMap::build(*parsed, engine.templateStore()) : SceneIO::build(*parsed, engine.templateStore());
     if (roots.empty()) {
         Log::error(cat("resources: ", file, " holds no object"));
         return nullptr;

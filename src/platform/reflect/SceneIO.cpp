@@ -30,12 +30,7 @@
 using json = nlohmann::json;
 using ojson = nlohmann::ordered_json;
 
-namespace SceneIO {
-struct Parsed {
-    json doc;
-    std::string source; // file name for messages, relative to the asset folder when under it
-};
-} // namespace SceneIO
+#include "platform/reflect/SceneIOParsed.h"
 
 namespace {
 
@@ -343,7 +338,8 @@ std::vector<std::string>& prefabStack() {
 
 class Builder {
 public:
-    explicit Builder(const std::string& source) : source_(source), staging_("(loading)", -1) {
+    Builder(const std::string& source, const SceneIO::Locator& where)
+        : source_(source), where_(where), staging_("(loading)", -1) {
         // Objects wait here, never active, until the whole file is in place.
         staging_.setHoldsTemplates(true);
     }
@@ -390,7 +386,13 @@ private:
         std::string pointer;
     };
 
-    void error(const std::string& what) const { Log::error(cat(source_, ": ", pointer_, ": ", what)); }
+    void error(const std::string& what) const {
+        // A file made from another format names its places in that format's terms.
+        if (where_)
+            Log::error(cat(where_(pointer_), ": ", what));
+        else
+            Log::error(cat(source_, ": ", pointer_, ": ", what));
+    }
     bool expected(const std::string& what, const json& found) const {
         error(cat("expected ", what, ", found ", describe(found)));
         return false;
@@ -431,11 +433,17 @@ private:
             if (parent) go->transform().setParent(parent, false);
         }
         if (name) go->name = name->get<std::string>();
+        applyKeys(*go, e, fromPrefab, depth);
+        return go;
+    }
 
+    /// The object's own keys: transform, tag, components, children, then overrides below it.
+    void applyKeys(GameObject& goRef, const json& e, bool fromPrefab, int depth) {
+        GameObject* go = &goRef;
         for (auto it = e.begin(); it != e.end(); ++it) {
             const std::string& key = it.key();
             const json& v = it.value();
-            if (key == "name" || key == "prefab") continue;
+            if (key == "name" || key == "prefab" || key == "overrides") continue;
             PointerStep step(pointer_, key);
             if (key == "tag") {
                 if (v.is_string())
@@ -481,7 +489,77 @@ private:
                 error(cat("unknown key ", dumpString(key), "; ignored"));
             }
         }
-        return go;
+        if (auto it = e.find("overrides"); it != e.end()) {
+            PointerStep step(pointer_, "overrides");
+            applyOverrides(*go, *it, depth);
+        }
+    }
+
+    /// Changes to objects below a prefab copy: {"path": "Flag/Cloth", "components": [...], ...}.
+    void applyOverrides(GameObject& go, const json& list, int depth) {
+        if (!list.is_array()) {
+            expected("an array of overrides", list);
+            return;
+        }
+        if (!capCount(list)) return;
+        for (size_t i = 0; i < list.size(); ++i) {
+            PointerStep at(pointer_, i);
+            const json& o = list[i];
+            if (!o.is_object()) {
+                expected("an object", o);
+                continue;
+            }
+            auto path = o.find("path");
+            if (path == o.end() || !path->is_string()) {
+                error("an override needs a \"path\" string naming the object below; skipped");
+                continue;
+            }
+            std::string why;
+            GameObject* target = descendant(go, path->get_ref<const std::string&>(), why);
+            if (!target) {
+                PointerStep step(pointer_, "path");
+                error(cat("no object ", dumpString(path->get_ref<const std::string&>()), " below ",
+                          dumpString(go.name), ": ", why, "; override skipped"));
+                continue;
+            }
+            json rest = o;
+            rest.erase("path");
+            if (rest.contains("children") || rest.contains("prefab")) {
+                error("an override changes an object; it cannot add children or prefabs; skipped");
+                continue;
+            }
+            applyKeys(*target, rest, true, depth + 1);
+        }
+    }
+
+    /// "A/B/[2]": names take the first child of that name, [i] the i-th child.
+    static GameObject* descendant(GameObject& from, const std::string& path, std::string& why) {
+        GameObject* at = &from;
+        size_t start = 0;
+        while (start <= path.size()) {
+            size_t slash = path.find('/', start);
+            std::string step = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+            Transform& t = at->transform();
+            GameObject* next = nullptr;
+            if (step.size() > 2 && step.front() == '[' && step.back() == ']') {
+                int index = -1;
+                auto res = std::from_chars(step.data() + 1, step.data() + step.size() - 1, index);
+                if (res.ec == std::errc() && res.ptr == step.data() + step.size() - 1 && index >= 0 &&
+                    index < t.childCount())
+                    next = t.getChild(index)->gameObject();
+            } else {
+                for (int c = 0; c < t.childCount() && !next; ++c)
+                    if (t.getChild(c)->gameObject()->name == step) next = t.getChild(c)->gameObject();
+            }
+            if (!next) {
+                why = cat(dumpString(at->name), " has no child ", dumpString(step));
+                return nullptr;
+            }
+            at = next;
+            if (slash == std::string::npos) break;
+            start = slash + 1;
+        }
+        return at;
     }
 
     GameObject* clonePrefab(const json& v, Transform* parent) {
@@ -881,6 +959,7 @@ private:
     }
 
     std::string source_;
+    SceneIO::Locator where_;
     std::string pointer_;
     Scene staging_;
     std::vector<GameObject*> roots_;
@@ -1327,7 +1406,7 @@ std::shared_ptr<Parsed> parseFile(const std::string& path, std::string& error) {
 }
 
 std::vector<GameObject*> build(const Parsed& parsed, Scene& scene) {
-    Builder builder(parsed.source);
+    Builder builder(parsed.source, parsed.where);
     try {
         return builder.run(parsed.doc, scene);
     } catch (const std::exception& e) {

@@ -3,6 +3,7 @@
 // Reading is split in two so that a background load can parse off the main thread and build
 // the objects on it.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,9 @@ namespace SceneIO {
 
 /// A parsed file, opaque outside the reader. Safe to make on any thread.
 struct Parsed;
+/// For a document made from another format: a JSON pointer into it, named as that format's
+/// author knows it (file, layer, object, property). Error lines start with what it returns.
+using Locator = std::function<std::string(const std::string& pointer)>;
 
 /// Reads and parses a file; null and `error` set ("file: line L, column C: what") on failure.
 std::shared_ptr<Parsed> parseFile(const std::string& path, std::string& error);
