@@ -195,11 +195,14 @@ void StartUp::start() {
 }
 
 void StartUp::setSignedIn(bool signedIn) {
+    shownSignedIn_ = signedIn;
     show(SignIn, !signedIn);
     show(SignOut, signedIn);
 }
 
 void StartUp::update() {
+    // Scores, awards and the cloud sign in on their own when needed: the buttons follow.
+    if (bool signedIn = GameServices::current().isSignedIn(); signedIn != shownSignedIn_) setSignedIn(signedIn);
     drawRewardButton(RewardBtnDisable.get(), RewardAdBtn.get(), RemainingTimeTxt.get());
     if (Button* b = RewardAdBtn.get()) b->gameObject()->setActive(AppDetails::isFreecoinsEnable);
     if (LoadGame && ao)

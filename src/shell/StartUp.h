@@ -103,4 +103,5 @@ public:
 private:
     void backKey();
     void setSignedIn(bool signedIn);
+    bool shownSignedIn_ = false;
 };
