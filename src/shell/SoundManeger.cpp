@@ -1,7 +1,9 @@
 #include "shell/SoundManeger.h"
 
 #include "platform/audio/AudioSource.h"
+#include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Scene.h"
 #include "platform/core/Log.h"
 #include "platform/store/SettingsStore.h"
 
@@ -125,7 +127,14 @@ const Asset<AudioClip>* SoundManeger::soundClip(int cue) const {
 
 AudioSource* SoundManeger::musicSource() const {
     GameObject* camera = GameObject::Find("Main Camera");
-    return camera ? camera->getComponent<AudioSource>() : nullptr;
+    AudioSource* source = camera ? camera->getComponent<AudioSource>() : nullptr;
+    // A scene without one is silent: said once per scene, not on every cue.
+    if (!source && Engine::current().scenes().activeBuildIndex() != silentScene_) {
+        silentScene_ = Engine::current().scenes().activeBuildIndex();
+        Log::error(camera ? "SdkManeger: SoundManeger: \"Main Camera\" has no AudioSource; music and sounds are silent"
+                          : "SdkManeger: SoundManeger: no \"Main Camera\"; music and sounds are silent");
+    }
+    return source;
 }
 
 void SoundManeger::PlayMusic(int a) {

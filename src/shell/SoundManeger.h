@@ -61,4 +61,5 @@ public:
 
 private:
     AudioSource* musicSource() const;
+    mutable int silentScene_ = -2; // the scene last said to have no audio source
 };

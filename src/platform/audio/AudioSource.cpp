@@ -17,6 +17,8 @@ REFLECT_COMPONENT(AudioSource) {
             if (on && !s.isPlaying()) s.play();
             if (!on) s.stop();
         });
+    t.property<int>(
+        "oneShotCount", [](const AudioSource& s) { return s.oneShotCount(); }, [](AudioSource&, const int&) {});
     t.handler("play", &AudioSource::play);
     t.handler("pause", &AudioSource::pause);
     t.handler("unPause", &AudioSource::unPause);
