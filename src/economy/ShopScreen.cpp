@@ -200,6 +200,11 @@ void ShopScreen::TrigerShop(GameObject* shop) {
     shop->setActive(true);
 }
 
+void ShopScreen::ShowBalance() {
+    CoinText = labelOf(child(panelChild(headerChild), 0));
+    showCoins();
+}
+
 void ShopScreen::showCoins() {
     setText(CoinText, std::to_string(P::TotalCoins));
     setText(MainCoinText, std::to_string(P::TotalCoins));

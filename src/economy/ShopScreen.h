@@ -75,6 +75,9 @@ public:
     /// where it holds them: the start menu runs before the game scene has loaded them.
     static void LoadWallet();
 
+    /// Shows the coin balance in the shop's header and in MainCoinText.
+    void ShowBalance();
+
     /// The shop panel (child 0), or null.
     GameObject* panel() const;
 

@@ -2,6 +2,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/Modules.h"
+#include "platform/reflect/Reflect.h"
 #include "platform/services/ServicesConfig.h"
 
 namespace {
@@ -20,6 +21,26 @@ std::string panelDefault(const char* path) {
     }
     return text;
 }
+
+// Not a component, but its values are read and set like statics of one: static:AppDetails.NAME
+// in scenarios and debug dumps.
+[[maybe_unused]] const bool reflected = [] {
+    TypeBuilder<AppDetails> t(Registry::add(TypeInfo{"AppDetails", typeid(AppDetails), typeid(Component)}));
+    t.staticField("Coins_value", &AppDetails::Coins_value);
+    t.staticField("IsEntryAd", &AppDetails::IsEntryAd);
+    t.staticField("MainURL", &AppDetails::MainURL);
+    t.staticField("ExitCrossPromotionData", &AppDetails::ExitCrossPromotionData);
+    t.staticField("EntryCrossPromotionData", &AppDetails::EntryCrossPromotionData);
+    t.staticField("LevelCompleteCoins", &AppDetails::LevelCompleteCoins);
+    t.staticField("LevelFailedCoins", &AppDetails::LevelFailedCoins);
+    t.staticField("StoreData", &AppDetails::StoreData);
+    t.staticField("Reward_Timer", &AppDetails::Reward_Timer);
+    t.staticField("InterstitialAdNetworkPriority", &AppDetails::InterstitialAdNetworkPriority);
+    t.staticField("RewardedNetworkPriority", &AppDetails::RewardedNetworkPriority);
+    t.staticField("RewaredVideoAdReward", &AppDetails::RewaredVideoAdReward);
+    t.staticField("isFreecoinsEnable", &AppDetails::isFreecoinsEnable);
+    return true;
+}();
 
 // After the services configuration (order 0) has been read.
 [[maybe_unused]] const bool installed =

@@ -1,5 +1,6 @@
 #include "services/IronSourceManager.h"
 
+#include "economy/CoinLabels.h"
 #include "hero/PlayerManeger.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
@@ -146,10 +147,7 @@ void IronSourceManager::OnCompleteRewardedAdToEarnCoins(int credits) {
     long long total = (long long)PlayerManeger::TotalCoins + credits;
     PlayerManeger::TotalCoins = int(total > INT_MAX ? INT_MAX : total < 0 ? 0 : total);
     Prefs::SetInt("Total_Coins", PlayerManeger::TotalCoins);
-    if (LevelScreen* map = LevelScreen::instance.get())
-        if (GameObject* label = map->CoinText.get())
-            if (Text* text = label->getComponent<Text>())
-                text->text = std::to_string(PlayerManeger::TotalCoins);
+    CoinLabels::showBalance();
 }
 
 void IronSourceManager::onNotice(const AdNotice& n) {
