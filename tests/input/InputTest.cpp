@@ -1,5 +1,8 @@
 #include "platform/input/Input.h"
 
+#include "platform/device/Device.h"
+#include "platform/store/SettingsStore.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -79,6 +82,25 @@ TEST_F(InputState, TouchesKeepTheirOwnIdsAndCancelAllLiftsEverything) {
     EXPECT_TRUE(Input::keyFromName("back", k));
     EXPECT_EQ(k, Key::Back);
     EXPECT_FALSE(Input::keyFromName("escape", k));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(InputState, VibrationRumblesAConnectedPadUnlessSwitchedOff) {
+    Prefs::use(nullptr);
+    Prefs::DeleteKey("Controls.Rumble");
+    Device::vibrate(300);
+    EXPECT_EQ(Input::rumbleCount(), 0);  // no pad
+    Input::setGamepadConnected(true);
+    Input::beginFrame();
+    Device::vibrate(300);
+    EXPECT_EQ(Input::rumbleCount(), 1);
+    Prefs::SetInt("Controls.Rumble", 1);
+    Device::vibrate(300);
+    EXPECT_EQ(Input::rumbleCount(), 1);
+    Prefs::DeleteKey("Controls.Rumble");
 }
 
 }  // namespace

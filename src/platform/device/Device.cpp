@@ -2,6 +2,8 @@
 
 #include "platform/core/Log.h"
 #include "platform/device/Version.h"
+#include "platform/input/Input.h"
+#include "platform/store/SettingsStore.h"
 
 #include <SDL.h>
 #include <atomic>
@@ -71,6 +73,11 @@ std::chrono::seconds systemOffset(Device::Clock::time_point instant) {
 
 void Device::vibrate(int ms) {
     Log::info(cat("vibrate ", ms < 0 ? 0 : ms, " ms"));
+    // A gamepad in hand rumbles instead, unless the player switched that off (1 off, 2 or unset on).
+    if (Input::gamepadConnected() && Prefs::GetInt("Controls.Rumble") != 1) {
+        Input::rumble(0.6f, ms < 0 ? 0 : ms);
+        Log::info(cat("gamepad rumble ", ms < 0 ? 0 : ms, " ms"));
+    }
 }
 
 bool Device::isValidUrl(const std::string& url) {

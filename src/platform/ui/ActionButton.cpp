@@ -54,8 +54,12 @@ void ActionButton::dispatch(UiSystem& ui) {
     // Releases first: a key let go lets go of what it held.
     for (ActionButton* ab : buttons) {
         if (ab->heldBy_.empty()) continue;
+        // Let go, or let go and pressed again between two frames (the press below takes it again).
         std::erase_if(ab->heldBy_, [](const Token& t) {
-            return !Actions::tokenHeld(t.first ? Actions::Device::Pad : Actions::Device::Keys, t.second);
+            if (!t.first) return !Input::getKeyNamed(t.second) || Input::getKeyNamedUp(t.second);
+            GamepadButton b;
+            if (Input::buttonFromName(t.second, b) && Input::getButtonUp(b)) return true;
+            return !Actions::tokenHeld(Actions::Device::Pad, t.second);
         });
         if (ab->heldBy_.empty())
             if (Button* b = ab->getComponent<Button>()) b->release(actionPointer, true);
