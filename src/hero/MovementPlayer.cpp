@@ -64,6 +64,7 @@ void MovementPlayer::awake() {
 }
 
 void MovementPlayer::update() {
+    if (stoodDown_) return;
     const float dt = Time::deltaTime();
     if (Input::getKey(Key::Right)) {
         if (flipped) flip();
@@ -93,6 +94,7 @@ void MovementPlayer::update() {
 
 void MovementPlayer::move(int m) {
     if (HealthCount <= 0) return;
+    if (stoodDown_ && (m == 1 || m == 3)) return;
     switch (m) {
     case 1:
         // A second press toggles the walk off but leaves the pose to the next stop.
@@ -126,11 +128,18 @@ void MovementPlayer::move(int m) {
 }
 
 void MovementPlayer::jumping() {
-    if (HealthCount <= 0 || jump) return;
+    if (HealthCount <= 0 || jump || stoodDown_) return;
     setAnimBool("Jump", true);
     playSound(0);
     if (Rigidbody* body = rb.get()) body->setVelocity({0.0f, jumpPower});
     jump = true;
+}
+
+void MovementPlayer::standDown(bool on) {
+    stoodDown_ = on;
+    if (!on) return;
+    move(2);
+    move(4);
 }
 
 void MovementPlayer::movement(int a) {

@@ -86,6 +86,10 @@ public:
     bool hurtWindow() const { return hurtWindow_; }
     /// Ends a running hurt window at once (the level controller's resets); the layers are theirs.
     void endHurtWindow();
+    /// A won level: the hero stands, and takes no walking, jumps or hits whatever input is still
+    /// held, until the level controller starts the next attempt (false).
+    void standDown(bool on);
+    bool stoodDown() const { return stoodDown_; }
 
     /// The spring launch into the bonus room (heavy spring).
     Routine SpringJump(Ref<GameObject> spring);
@@ -112,6 +116,7 @@ private:
     Routine Gameover();
     void gameoverShown();
 
+    bool stoodDown_ = false;  // the level is won
     bool hurtWindow_ = false; // a landed hit's window is open
     int hurtWindowId_ = 0;    // the latest window; an older one ending leaves the layers alone
 };

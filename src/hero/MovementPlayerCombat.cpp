@@ -116,7 +116,7 @@ Routine MovementPlayer::ShootBulletDelay() {
 
 void MovementPlayer::takeDamage(int damage, GameObject* source, int ExperienceContained, int ScoreContained) {
     Log::info("healthUpdate1");
-    if (HealthCount <= 0 || !alive) return;
+    if (HealthCount <= 0 || !alive || stoodDown_) return;
     Log::info("healthUpdate2");
     PowerUps* powers = gameObject()->getComponentInChildren<PowerUps>(true);
     const bool shielded = powers && powers->Shield;

@@ -180,7 +180,10 @@ void LevelManeger::StartLevel() {
     MovementPlayer::Score = 0;
     setReviveCostLabel();
     // The map writes the coin balance into the same label; a level counts its own coins from 0.
-    if (MovementPlayer* h = hero()) h->CoinsCount = 0;
+    if (MovementPlayer* h = hero()) {
+        h->CoinsCount = 0;
+        h->standDown(false);
+    }
     setCoinLabel(0);
     refreshBars();
     chooseWorldBackground();
@@ -334,6 +337,7 @@ void LevelManeger::refillHero() const {
         h->HealthCount = PlayerManeger::TotalHealth;
         h->EnergyCount = PlayerManeger::TotalEnergy;
         h->endHurtWindow(); // every refill comes with the layers 9 and 10 together again
+        h->standDown(false);
     }
 }
 

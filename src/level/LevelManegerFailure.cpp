@@ -53,6 +53,8 @@ void LevelManeger::gameOverByFalling() {
     // One game over at a time: a hero already dead (its health ran out a moment before) has its
     // panel coming and must not ask for a second advert.
     if (h && !h->alive) return;
+    if (levelDone_) return; // a won level's hero may still drop off its far end
+
     stopMusic();
     playSound(5);
     if (IronSourceManager* offers = IronSourceManager::Instance()) offers->GetOfferwallCredits();

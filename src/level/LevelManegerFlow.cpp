@@ -57,6 +57,8 @@ void LevelManeger::completeLevel() {
             if (Transform* grand = parent->parent(); grand && grand->childCount() > 1)
                 grand->getChild(1)->gameObject()->setActive(false);
     if (h) h->collidedLeft = true;
+    // Whatever is still held or still patrolling, a won level can no longer be lost.
+    if (h) h->standDown(true);
 
     if (CurrentLevel >= PlayerManeger::LevelUnlocked) PlayerManeger::UnlockLevel(CurrentLevel + 1);
     GameServices::current().reportAchievement(GPGSIds::achievement_clear_level_1, 100.0);
