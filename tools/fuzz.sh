@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Runs every libFuzzer target of a fuzz build for SECONDS each, all at once, from the committed
 # seed corpus (copied, so that the run adds nothing to the tree). A crash leaves its input as
-# crash-* in the run folder and fails the script.
+# crash-* in the run folder and fails the script; keep such an input in fuzz/corpus/NAME/ once
+# it is mended. The JSON readers take inputs up to 1 MiB (the remote values' size cap), which
+# leaves room for nesting deep enough to exhaust a stack.
 #   tools/fuzz.sh BUILD_DIR [SECONDS]      e.g. tools/fuzz.sh build/ci-fuzz 20
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,8 +17,12 @@ for binary in "$build"/fuzz/fuzz_*; do
   name=${binary##*/fuzz_}
   mkdir -p "$run/$name/corpus"
   if [ -d "fuzz/corpus/$name" ]; then cp -r "fuzz/corpus/$name/." "$run/$name/corpus/"; fi
+  case $name in
+    json|remoteconfig|sceneio) max_len=1048576 ;;
+    *) max_len=65536 ;;
+  esac
   (cd "$run/$name" && ASAN_OPTIONS=detect_leaks=1 "$OLDPWD/$binary" -max_total_time="$seconds" -timeout=10 \
-     -rss_limit_mb=2048 -print_final_stats=1 corpus >log.txt 2>&1) &
+     -max_len="$max_len" -rss_limit_mb=2048 -print_final_stats=1 corpus >log.txt 2>&1) &
   pids+=($!)
   names+=("$name")
 done

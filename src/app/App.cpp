@@ -7,6 +7,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/FramePacing.h"
 #include "platform/core/Log.h"
+#include "platform/net/Json.h"
 #include "platform/core/Random.h"
 #include "platform/core/Scene.h"
 #include "platform/device/Device.h"
@@ -21,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <pwd.h>
 #include <random>
@@ -291,6 +293,11 @@ bool loadProjectSettings(const std::string& file, ProjectSettings& out, std::str
     std::string text, why;
     if (!AssetFile::read(file, text, why)) {
         error = file + ": cannot read the project file";
+        return false;
+    }
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    if (std::string deep = jsonDepthError(text); !deep.empty()) {
+        error = file + ": " + deep;
         return false;
     }
     nlohmann::json root;

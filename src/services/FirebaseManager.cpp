@@ -3,6 +3,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
+#include "platform/net/Json.h"
 #include "platform/reflect/Reflect.h"
 #include "services/AppDetails.h"
 #include "services/CrossPromotion.h"
@@ -70,6 +71,17 @@ void readBoolean(const RemoteConfig& config, const char* key, bool& target) {
                    target ? "true" : "false"));
 }
 
+// A panel description nested too deep would be refused by the panel at every start while it
+// stays active; refusing it here keeps the panel the game had (the built-in one).
+void readPanel(const RemoteConfig& config, const char* key, std::string& target) {
+    std::string value = config.getString(key);
+    if (std::string deep = jsonDepthError(value); !deep.empty()) {
+        Log::error(cat("remote config: \"", key, "\": ", deep, "; it keeps the panel it has"));
+        return;
+    }
+    target = value;
+}
+
 } // namespace
 
 void FirebaseManager::fetched(RemoteFetchStatus status, const std::string& error) {
@@ -82,8 +94,8 @@ void FirebaseManager::fetched(RemoteFetchStatus status, const std::string& error
     AppDetails::InterstitialAdNetworkPriority = config.getString("InterstitialAdNetworkPriority");
     AppDetails::RewardedNetworkPriority = config.getString("RewardedNetworkPriority");
     readBoolean(config, "entry_Ads", AppDetails::IsEntryAd);
-    AppDetails::ExitCrossPromotionData = config.getString("exit_crosspromotion");
-    AppDetails::EntryCrossPromotionData = config.getString("entry_crosspromotion");
+    readPanel(config, "exit_crosspromotion", AppDetails::ExitCrossPromotionData);
+    readPanel(config, "entry_crosspromotion", AppDetails::EntryCrossPromotionData);
     readBoolean(config, "isFreecoinsEnable", AppDetails::isFreecoinsEnable);
     logValues();
     if (CrossPromotion* promotion = CrossPromotion::Instance()) promotion->ShowCrossPromotionData();

@@ -98,7 +98,22 @@ const Case cases[] = {
      "remote-config.json: line 1, column 13: syntax error"},
     {"RemoteValuesHostile",
      [](const Tree& t) { writeAll(t.config / "remote-config.json", "[" + std::string(100000, '[')); },
-     "remote-config.json: line 1, column 100002: syntax error"},
+     "remote-config.json: line 1, column 257: arrays and objects nest deeper than 256 levels"},
+    {"RemoteValuesDeepButClosed",
+     [](const Tree& t) {
+         writeAll(t.config / "remote-config.json", std::string(100000, '[') + std::string(100000, ']'));
+     },
+     "remote-config.json: line 1, column 257: arrays and objects nest deeper than 256 levels"},
+    {"CrossPromotionDeep",
+     [](const Tree& t) {
+         writeAll(t.config / "remote-config.json",
+                  "{\"entry_Ads\": true, \"entry_crosspromotion\": \"{\\\"enable\\\": true, \\\"numberofapps\\\": " +
+                      std::string(100000, '[') + std::string(100000, ']') + "}\"}");
+         // One run fetches it; the next starts with it active, as after a bad publish.
+         std::string out;
+         EXPECT_EQ(t.play("frames 5\n", out), 0) << out.substr(0, 2000);
+     },
+     "\"entry_crosspromotion\": line 1, column "},
     {"RemoteUnreachable",
      [](const Tree& t) {
          std::string s = readAll(t.config / "services.json");

@@ -1,4 +1,5 @@
 #include "TestTypes.h"
+#include "platform/net/Json.h"
 
 #include <functional>
 #include <nlohmann/json.hpp>
@@ -382,17 +383,26 @@ TEST_F(Errors, SurvivesDamagedFiles) {
         }
     SUCCEED() << pointers.size() << " places damaged";
 
-    // Nesting far deeper than any file: the reader walks only the levels it expects.
-    const size_t levels = 50000;
-    std::string deepArray = std::string(levels, '[') + std::string(levels, ']');
-    std::string deepObject;
-    for (size_t i = 0; i < levels; ++i)
-        deepObject += R"({"a":)";
-    deepObject += "1" + std::string(levels, '}');
+    // Nesting far deeper than any file, within what is read at all: the reader walks only the
+    // levels it expects.
+    auto deepFile = [](size_t levels) {
+        std::string deepArray = std::string(levels, '[') + std::string(levels, ']');
+        std::string deepObject;
+        for (size_t i = 0; i < levels; ++i)
+            deepObject += R"({"a":)";
+        deepObject += "1" + std::string(levels, '}');
+        return R"({"objects": [{"name": "D", "components": [{"type": "Sample", "fields": {"route": )" + deepArray +
+               R"(, "home": )" + deepObject + R"(}}], "children": )" + deepArray + "}, " + deepObject + "]}";
+    };
+    // Past the limit the file is refused before it is parsed, as any unreadable file is.
     Log::mark();
-    auto roots = load(R"({"objects": [{"name": "D", "components": [{"type": "Sample", "fields": {"route": )" +
-                      deepArray + R"(, "home": )" + deepObject + R"(}}], "children": )" + deepArray + "}, " +
-                      deepObject + "]}");
+    EXPECT_TRUE(load(deepFile(50000)).empty());
+    const std::string shallow = deepFile(1);
+    const size_t route = shallow.find('[', shallow.find("\"route\"")); // the fields object is 6 levels in
+    EXPECT_EQ(errors(), (std::vector<std::string>{cat("test.json: line 1, column ", route + (maxJsonDepth - 6) + 1,
+                                                      ": arrays and objects nest deeper than 256 levels")}));
+    Log::mark();
+    auto roots = load(deepFile(200));
     ASSERT_EQ(roots.size(), 2u);
     EXPECT_EQ(errors(),
               (std::vector<std::string>{

@@ -5,6 +5,7 @@
 #include "platform/core/AssetRoot.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/net/Json.h"
 #include "platform/reflect/Reflect.h"
 
 #include <algorithm>
@@ -50,6 +51,10 @@ std::string assetFile(const std::string& path) {
 }
 
 bool parseJsonText(const std::string& text, const std::string& source, json& out) {
+    if (std::string deep = jsonDepthError(text); !deep.empty()) {
+        Log::error(cat(source, ": ", deep));
+        return false;
+    }
     try {
         out = json::parse(text);
         return true;

@@ -1,6 +1,7 @@
 #include "platform/audio/Synth.h"
 
 #include "platform/core/Log.h"
+#include "platform/net/Json.h"
 
 #include <nlohmann/json.hpp>
 
@@ -696,6 +697,10 @@ void put32(std::vector<char>& out, uint32_t v) {
 
 std::shared_ptr<AudioClip> readText(const std::string& text, const std::string& source, bool later) {
     json j;
+    if (std::string deep = jsonDepthError(text); !deep.empty()) {
+        Log::error(cat(source, ": ", deep));
+        return nullptr;
+    }
     try {
         j = json::parse(text);
     } catch (const json::parse_error& e) {

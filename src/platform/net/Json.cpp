@@ -26,8 +26,47 @@ std::string pointerStep(const std::string& key) {
 
 } // namespace
 
+size_t jsonTooDeepAt(std::string_view text, int maxDepth) {
+    int depth = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i; // the escaped character cannot end the string
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > maxDepth) return i;
+        } else if (c == ']' || c == '}') {
+            // Unbalanced closers are the parser's to report.
+            if (depth > 0) --depth;
+        }
+    }
+    return std::string_view::npos;
+}
+
+std::string jsonDepthError(std::string_view text, int maxDepth) {
+    size_t at = jsonTooDeepAt(text, maxDepth);
+    if (at == std::string_view::npos) return "";
+    size_t line = 1, lineStart = 0;
+    for (size_t i = 0; i < at; ++i)
+        if (text[i] == '\n') {
+            ++line;
+            lineStart = i + 1;
+        }
+    return "line " + std::to_string(line) + ", column " + std::to_string(at - lineStart + 1) +
+           ": arrays and objects nest deeper than " + std::to_string(maxDepth) + " levels";
+}
+
 JsonValue JsonValue::parse(const std::string& text, std::string* error) {
     JsonValue v;
+    if (std::string deep = jsonDepthError(text); !deep.empty()) {
+        if (error) *error = deep;
+        return v;
+    }
     try {
         auto doc = std::make_shared<const json>(json::parse(text));
         v.at_ = doc.get();

@@ -7,11 +7,26 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
+
+/// How deep arrays and objects may nest in any JSON the game reads. Our own files nest about 20
+/// deep, and scene children are read 64 levels down (some 130 JSON levels); readers that walk a document recursively (and the library's own dump and compare) would
+/// run out of stack on a hostile file of 100,000 brackets, so deeper input is refused before it
+/// is parsed.
+constexpr int maxJsonDepth = 256;
+
+/// The byte offset of the first bracket that opens a level deeper than maxDepth (brackets inside
+/// strings do not count), or npos when text never nests that deep. One pass, no parse.
+size_t jsonTooDeepAt(std::string_view text, int maxDepth = maxJsonDepth);
+/// "" when text nests no deeper than maxDepth; else the refusal, in the parser's style:
+/// "line 1, column 257: arrays and objects nest deeper than 256 levels".
+std::string jsonDepthError(std::string_view text, int maxDepth = maxJsonDepth);
 
 class JsonValue {
 public:
-    /// Parses text; a missing value and `error` ("line 3, column 9: ...") when it is not JSON.
+    /// Parses text; a missing value and `error` ("line 3, column 9: ...") when it is not JSON or
+    /// nests deeper than maxJsonDepth.
     static JsonValue parse(const std::string& text, std::string* error = nullptr);
 
     JsonValue() = default;

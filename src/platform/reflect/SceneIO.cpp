@@ -11,6 +11,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
+#include "platform/net/Json.h"
 #include "platform/reflect/Reflect.h"
 
 #include <algorithm>
@@ -1353,6 +1354,10 @@ std::shared_ptr<Parsed> parseText(const std::string& text, const std::string& so
     try {
         auto parsed = std::make_shared<Parsed>();
         parsed->source = sourceName;
+        if (std::string deep = jsonDepthError(text); !deep.empty()) {
+            error = cat(sourceName, ": ", deep);
+            return nullptr;
+        }
         try {
             parsed->doc = json::parse(text);
         } catch (const json::parse_error& e) {

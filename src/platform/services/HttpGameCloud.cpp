@@ -1,6 +1,7 @@
 #include "platform/services/HttpGameCloud.h"
 
 #include "platform/core/Log.h"
+#include "platform/net/Json.h"
 #include "platform/services/ServicesWire.h"
 
 #include <curl/curl.h>
@@ -108,6 +109,8 @@ struct HttpGameCloud::Impl {
             return CloudOutcome::fail(ServicesStatus::NetworkError,
                                       cat(base, ": ", method, " ", path, ": ", curl_easy_strerror(rc)));
 
+        if (std::string deep = jsonDepthError(received); !deep.empty())
+            return malformed(base, cat(method, " ", path, " gave an answer that ", deep.substr(deep.find(": ") + 2)));
         answer = json::parse(received, nullptr, false);
         std::string code;
         ServicesStatus status;

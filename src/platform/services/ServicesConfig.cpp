@@ -3,6 +3,7 @@
 #include "platform/core/AssetFile.h"
 #include "platform/core/Log.h"
 #include "platform/core/Modules.h"
+#include "platform/net/Json.h"
 
 #include <filesystem>
 #include <fstream>
@@ -69,6 +70,10 @@ bool ServicesConfig::load(const std::string& file) {
 bool ServicesConfig::loadText(const std::string& text, const std::string& source) {
     clear();
     state().source = source;
+    if (std::string deep = jsonDepthError(text); !deep.empty()) {
+        Log::error(cat(source, ": ", deep, "; every services value falls back to its default"));
+        return false;
+    }
     nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
     if (doc.is_discarded() || !doc.is_object()) {
         Log::error(cat(source, doc.is_discarded() ? ": not valid JSON" : ": the top level must be an object",

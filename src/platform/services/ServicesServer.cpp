@@ -1,6 +1,7 @@
 #include "platform/services/ServicesServer.h"
 
 #include "platform/core/Log.h"
+#include "platform/net/Json.h"
 #include "platform/services/GameCloud.h"
 #include "platform/services/ServicesDatabase.h"
 #include "platform/services/ServicesWire.h"
@@ -72,6 +73,10 @@ void answer(httplib::Response& res, const CloudOutcome& o, const json& body = js
 
 // The request body as a JSON object, or a refusal already written.
 bool body(const httplib::Request& req, httplib::Response& res, json& out) {
+    if (jsonTooDeepAt(req.body) != std::string_view::npos) {
+        refuse(res, ServicesStatus::BadInput, cat("the body's arrays and objects nest deeper than ", maxJsonDepth, " levels"));
+        return false;
+    }
     out = json::parse(req.body, nullptr, false);
     if (out.is_discarded() || !out.is_object()) {
         refuse(res, ServicesStatus::BadInput, "the body must be a JSON object");
