@@ -29,6 +29,10 @@ std::string programFolder() {
 }
 
 std::string locate() {
+#ifdef __ANDROID__
+    // Packed into the APK by Gradle; SDL's file layer reads relative paths from there.
+    return "assets";
+#endif
     std::string base = programFolder();
     if (base.empty()) return "";
     fs::path start(base);

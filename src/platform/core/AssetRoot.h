@@ -12,7 +12,7 @@ std::string get();
 void set(std::string dir);
 /// Looks beside the program (SDL_GetBasePath): BASE/assets, BASE/../share/canopy-quest/assets, then
 /// assets/ in each folder above BASE (a build tree). A folder counts when it holds project.json.
-/// "" when none is found.
+/// "" when none is found. On Android: "assets", inside the APK.
 std::string locate();
 /// The folder of the running program, with a trailing slash; "" when the system does not say.
 std::string programFolder();
