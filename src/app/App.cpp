@@ -22,7 +22,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <iterator>
 #include <nlohmann/json.hpp>
 #include <pwd.h>
 #include <random>
@@ -295,7 +294,6 @@ bool loadProjectSettings(const std::string& file, ProjectSettings& out, std::str
         error = file + ": cannot read the project file";
         return false;
     }
-    std::string text((std::istreambuf_iterator<char>(in)), {});
     if (std::string deep = jsonDepthError(text); !deep.empty()) {
         error = file + ": " + deep;
         return false;
