@@ -3,6 +3,7 @@
 // blended whole.
 
 #include "RenderFixture.h"
+#include "platform/render/CoverGrid.h"
 
 
 namespace {
@@ -63,6 +64,38 @@ TEST(PicturePieces, KeepOnlyWhatShowsAndCopyWhatIsOpaque) {
     EXPECT_LT(area, visible * 1.15);
     EXPECT_LT(blended, visible * 0.35);
     EXPECT_LT(pieces.size(), size_t(60));
+}
+
+TEST(CoverGrid, LeavesOutOnlyWhatLaterOpaqueCopiesCoverWhole) {
+    CoverGrid grid(100, 60, 8);  // the last column and row of cells are cut by the frame's edge
+    EXPECT_EQ(grid.visible({-10, -10, 30, 20}), (PixelRect{0, 0, 20, 10}));  // clipped to the frame
+    EXPECT_TRUE(grid.visible({100, 0, 10, 10}).empty());
+
+    grid.cover({0, 30, 100, 30});  // the lower half, to the frame's edges
+    grid.cover({3, 3, 10, 10});    // inside no whole cell: covers nothing
+    struct Case {
+        PixelRect r, shown;
+    };
+    const Case cases[] = {
+        {{10, 40, 20, 10}, {}},                   // under the lower half
+        {{10, 20, 20, 30}, {10, 20, 20, 12}},     // keeps its top, to the cell boundary past 30
+        {{0, 0, 100, 60}, {0, 0, 100, 32}},
+        {{4, 4, 6, 6}, {4, 4, 6, 6}},             // the small copy covered nothing
+    };
+    for (const Case& c : cases) EXPECT_EQ(grid.visible(c.r), c.shown) << c.r.x << "," << c.r.y;
+    EXPECT_FALSE(grid.allCovered());
+    grid.cover({0, 0, 100, 31});  // with the lower half, covers the cells of rows 24-31 only in two parts
+    EXPECT_FALSE(grid.allCovered());
+    grid.cover({0, 0, 100, 32});
+    EXPECT_TRUE(grid.allCovered());
+    EXPECT_TRUE(grid.visible({0, 0, 100, 60}).empty());
+
+    // Bands: a covered patch on the left of a row leaves three bands of a wall behind it.
+    CoverGrid wall(40, 40, 8);
+    wall.cover({0, 16, 24, 8});
+    std::vector<PixelRect> bands;
+    wall.visibleBands({0, 0, 40, 40}, bands);
+    EXPECT_EQ(bands, (std::vector<PixelRect>{{0, 0, 40, 16}, {24, 16, 16, 8}, {0, 24, 40, 16}}));
 }
 
 // Draws the same commands on SDL's software renderer, pictures cut or whole.

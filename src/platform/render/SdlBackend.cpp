@@ -6,6 +6,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/render/Compositor.h"
+#include "platform/render/CoverGrid.h"
 #include "platform/render/RenderBackend.h"
 #include "platform/render/Sprite.h"
 
@@ -165,6 +166,7 @@ public:
             return false;
         }
         bake_ = true;
+        defer_ = !wholePictures_;
         opaqueFormat_ = SDL_PIXELFORMAT_RGB888;
         describe_ = cat("software renderer ", w, "x", h);
         return true;
@@ -208,6 +210,7 @@ public:
             // The software renderer draws into the window's surface.
             Uint32 format = SDL_GetWindowPixelFormat(window_);
             if (SDL_BYTESPERPIXEL(format) == 4 && !SDL_ISPIXELFORMAT_ALPHA(format)) opaqueFormat_ = format;
+            defer_ = !wholePictures_;
         }
         vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
         describe_ = cat("window, renderer ", info.name, vsync_ ? ", vsync" : "");
@@ -235,6 +238,10 @@ public:
         if (compositor_ && window_) fitCompositorToWindow();
         if (compositor_) {
             compositor_->clear(clear);
+        } else if (defer_) {
+            clear_ = clear;
+            pending_.clear();
+            flushed_ = false;
         } else {
             SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
             SDL_SetRenderDrawColor(renderer_, channel(clear.r), channel(clear.g), channel(clear.b), 255);
@@ -335,6 +342,7 @@ public:
     }
 
     void end(bool present) override {
+        flush();
         if (present && renderer_) SDL_RenderPresent(renderer_);
         if (present && compositor_ && window_) presentSurface();
         if (frame_ % 60 == 0 || bytes_ > cacheBytes_) evict();
@@ -344,6 +352,7 @@ public:
     }
 
     bool readPixels(PixelImage& out) override {
+        flush();
         if (compositor_) {
             out = compositor_->frame();
             return true;
@@ -407,6 +416,13 @@ private:
         }
         // An opaque colour replaces what is under it: the same pixels, without blending.
         bool blend = channel(c.a) < 255;
+        if (defer_) {
+            Deferred d;
+            d.fill = {q.boundsMin.x, q.boundsMin.y, q.boundsMax.x - q.boundsMin.x, q.boundsMax.y - q.boundsMin.y};
+            d.mod = c, d.blend = blend;
+            pending_.push_back(d);
+            return;
+        }
         SDL_SetRenderDrawBlendMode(renderer_, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(renderer_, channel(c.r), channel(c.g), channel(c.b), channel(c.a));
         SDL_FRect r{q.boundsMin.x, q.boundsMin.y, q.boundsMax.x - q.boundsMin.x, q.boundsMax.y - q.boundsMin.y};
@@ -445,12 +461,62 @@ private:
             SDL_Rect from{x0 - part.x, y0 - part.y, x1 - x0, y1 - y0};
             SDL_FRect to{dst.x + float(x0 - s.x), dst.y + float(y0 - s.y), float(x1 - x0), float(y1 - y0)};
             if (to.x >= screenW_ || to.y >= screenH_ || to.x + to.w <= 0 || to.y + to.h <= 0) continue;
-            setMods(part.texture, mod);
             bool blend = !part.opaque || channel(mod.a) < 255;
+            if (defer_) {
+                pending_.push_back({part.texture, from, {int(std::lround(to.x)), int(std::lround(to.y)), from.w, from.h}, mod, blend, {}});
+                continue;
+            }
+            setMods(part.texture, mod);
             SDL_SetTextureBlendMode(part.texture, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
             SDL_RenderCopyF(renderer_, part.texture, &from, &to);
             count(to, blend);
         }
+    }
+
+    // Draws the frame's copies, each only as far as a later opaque copy leaves it to be seen (the
+    // far background behind the near hills and the ground is never drawn), and the clear only
+    // when something shows it.
+    void flush() {
+        if (!defer_ || flushed_) return;
+        flushed_ = true;
+        CoverGrid grid{int(screenW_), int(screenH_)};
+        // The bands of each copy that show, the last copy's first.
+        bands_.clear();
+        shownFrom_.assign(pending_.size() + 1, 0);
+        for (size_t i = pending_.size(); i-- > 0;) {
+            const Deferred& d = pending_[i];
+            shownFrom_[i] = bands_.size();
+            if (!d.texture) continue;
+            PixelRect to{d.to.x, d.to.y, d.to.w, d.to.h};
+            grid.visibleBands(to, bands_);
+            if (!d.blend) grid.cover(to);
+        }
+        if (!grid.allCovered()) {
+            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(renderer_, channel(clear_.r), channel(clear_.g), channel(clear_.b), 255);
+            SDL_RenderClear(renderer_);
+        }
+        for (size_t i = 0; i < pending_.size(); ++i) {
+            const Deferred& d = pending_[i];
+            if (!d.texture) {
+                SDL_SetRenderDrawBlendMode(renderer_, d.blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+                SDL_SetRenderDrawColor(renderer_, channel(d.mod.r), channel(d.mod.g), channel(d.mod.b), channel(d.mod.a));
+                SDL_RenderFillRectF(renderer_, &d.fill);
+                count(d.fill, d.blend);
+                continue;
+            }
+            size_t end = i == 0 ? bands_.size() : shownFrom_[i - 1];
+            if (shownFrom_[i] == end) continue;
+            setMods(d.texture, d.mod);
+            SDL_SetTextureBlendMode(d.texture, d.blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+            for (size_t b = shownFrom_[i]; b < end; ++b) {
+                const PixelRect& v = bands_[b];
+                SDL_Rect from{d.from.x + v.x - d.to.x, d.from.y + v.y - d.to.y, v.w, v.h}, to{v.x, v.y, v.w, v.h};
+                SDL_RenderCopy(renderer_, d.texture, &from, &to);
+                count({float(to.x), float(to.y), float(to.w), float(to.h)}, d.blend);
+            }
+        }
+        pending_.clear();
     }
 
     // What a copy or fill costs: its destination pixels on screen, and whether they are blended.
@@ -661,6 +727,20 @@ private:
     std::unique_ptr<Compositor> compositor_;
     size_t cacheBytes_ = BackendOptions().cacheBytes;
     bool wholePictures_ = false;
+    // Software renderer: the frame's copies wait for its end, so that what later opaque copies
+    // cover is left out (see flush).
+    struct Deferred {
+        SDL_Texture* texture = nullptr;  // null: a fill of `fill` in `mod`
+        SDL_Rect from{}, to{};
+        Color mod;
+        bool blend = true;
+        SDL_FRect fill{};
+    };
+    bool defer_ = false, flushed_ = true;
+    Color clear_;
+    std::vector<Deferred> pending_;
+    std::vector<PixelRect> bands_;
+    std::vector<size_t> shownFrom_;  // copy i's bands: bands_[shownFrom_[i], shownFrom_[i - 1]), walked from the last
     Uint32 opaqueFormat_ = 0;  // software renderer: the frame's pixel format, for opaque pieces
     SDL_Surface* offscreen_ = nullptr;  // Kind::Software: the frame the software renderer draws into
     bool ownsVideo_ = false;
