@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Proves the game builds for phones' CPUs: cross-compiles the game and its unit tests for ARM64
 # (aarch64) with Debian's cross compiler and runs the unit tests under qemu-user.
-# Run as root on Debian 12 from the repository's top folder. It adds the arm64 architecture to apt
-# and installs the cross compiler, qemu-user and the :arm64 -dev packages (only those missing).
+# Built with the test build's flags (-O1, warnings as errors; GCC 12 warns falsely at -O2 in
+# std::string code). Run as root on Debian 12 from the repository's top folder. It adds the arm64
+# architecture to apt and installs the cross compiler, qemu-user and the :arm64 -dev packages (only
+# those missing).
 # usage: tools/cross-arm64.sh [BUILD_DIR]   (default build/arm64)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -25,7 +27,7 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake \
-  -DCMAKE_BUILD_TYPE=Release -DCANOPY_BENCH=OFF -DCANOPY_WERROR=ON >/dev/null
+  -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g" -DCANOPY_BENCH=OFF -DCANOPY_WERROR=ON >/dev/null
 cmake --build "$build" -j "$(nproc)"
 file "$build/src/app/canopy" | grep -q 'ARM aarch64' || { echo "cross-arm64: the program is not an ARM64 binary" >&2; exit 1; }
 
