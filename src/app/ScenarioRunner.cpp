@@ -22,6 +22,14 @@ using scenario::Word;
 
 // Time comparisons over summed frame lengths allow for float rounding.
 constexpr double timeSlack = 1e-6; // s
+// A scenario is a test: a count past these is a slip (or inf, nan) that would run for ever.
+constexpr long long maxFrames = 1000000; // about 4.6 hours at 60 frames a second
+constexpr double maxSeconds = 3600;     // as realtime
+
+// Seconds for wait and until: a finite number from 0 to maxSeconds.
+bool parseSeconds(const Word& w, double& out) {
+    return !w.quoted && scenario::parseNumber(w.text, out) && out >= 0 && out <= maxSeconds;
+}
 
 // Commands that the input and rendering modules bring; named when a build has no such module.
 const char* const moduleCommands[] = {"key", "tap", "hold", "touch", "screenshot"};
@@ -174,14 +182,15 @@ struct ScenarioRunner::State : ScenarioContext {
 
         if (name == "frames") {
             long long n;
-            if (args.size() != 1 || args[0].quoted || !scenario::parseInt(args[0].text, n) || n < 0)
-                return "expects: frames N (a count of frames, 0 or more)";
+            if (args.size() != 1 || args[0].quoted || !scenario::parseInt(args[0].text, n) || n < 0 ||
+                n > maxFrames)
+                return cat("expects: frames N (a count of frames, 0 to ", maxFrames, ")");
             return runFrames(int(n)) ? "" : quitMessage();
         }
         if (name == "wait") {
             double s;
-            if (args.size() != 1 || args[0].quoted || !scenario::parseNumber(args[0].text, s) || s < 0)
-                return "expects: wait S (seconds, 0 or more)";
+            if (args.size() != 1 || !parseSeconds(args[0], s))
+                return cat("expects: wait S (seconds, 0 to ", maxSeconds, ")");
             double elapsed = 0;
             while (elapsed < s - timeSlack) {
                 if (!runFrames(1)) return quitMessage();
@@ -217,8 +226,8 @@ struct ScenarioRunner::State : ScenarioContext {
 
     std::string until(const std::vector<Word>& args) {
         double limit;
-        if (args.size() < 2 || args[0].quoted || !scenario::parseNumber(args[0].text, limit) || limit < 0)
-            return "expects: until S CHECK (seconds, then an expect command)";
+        if (args.size() < 2 || !parseSeconds(args[0], limit))
+            return cat("expects: until S CHECK (seconds, 0 to ", maxSeconds, ", then an expect command)");
         const std::string& checkName = args[1].text;
         if (!isCheckName(checkName))
             return cat(quoted(checkName), " is not a check; until takes an expect command");
@@ -440,6 +449,13 @@ ScenarioRunner::ScenarioRunner(ScenarioHost& host, std::ostream& out) : host_(ho
 ScenarioRunner::~ScenarioRunner() = default;
 
 ScenarioResult ScenarioRunner::runFile(const std::string& path) {
+    std::error_code ec;
+    // A folder opens as an empty stream, which would pass with no checks run.
+    if (std::filesystem::is_directory(path, ec)) {
+        ScenarioResult r;
+        r.message = cat("scenario ", path, ": is a folder, not a scenario file");
+        return r;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         ScenarioResult r;

@@ -10,6 +10,7 @@
 #include "platform/reflect/Reflect.h"
 #include "platform/store/SettingsStore.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <optional>
 #include <sstream>
@@ -297,7 +298,13 @@ TEST_F(ScenarioRunnerTest, FailuresNameLineCommandAndWhatWasFound) {
         {"call /Root:ScnProbe.bump 3", "bump takes no argument"},
         {"call /Root:ScnProbe.fly", "ScnProbe has no handler fly (handlers: bump, add, quitGame, hide)"},
         {"frames -1", "expects: frames N"},
+        {"frames 99999999999", "expects: frames N (a count of frames, 0 to 1000000)"},
         {"wait soon", "expects: wait S"},
+        {"wait inf", "expects: wait S (seconds, 0 to 3600)"},
+        {"wait nan", "expects: wait S"},
+        {"wait 3601", "expects: wait S"},
+        {"until nan expect-exists /Root true", "expects: until S CHECK"},
+        {"until inf expect-exists /Nobody true", "expects: until S CHECK"},
         {"until 0.1 frames 3", "\"frames\" is not a check"},
         {"dance", "unknown command \"dance\""},
         {"echo \"open", "cannot parse: unterminated quote"},
@@ -318,6 +325,14 @@ TEST_F(ScenarioRunnerTest, FailuresNameLineCommandAndWhatWasFound) {
         EXPECT_NE(r.message.find(c.message), std::string::npos) << c.script << "\n gave: " << r.message;
         EXPECT_EQ(r.message.rfind("scenario test.scenario:", 0), 0u) << r.message;
     }
+}
+
+TEST_F(ScenarioRunnerTest, AFolderGivenAsTheScenarioFileFails) {
+    const std::string folder = std::filesystem::temp_directory_path().string();
+    ScenarioRunner runner(host, out);
+    ScenarioResult r = runner.runFile(folder);
+    EXPECT_FALSE(r.passed);
+    EXPECT_EQ(r.message, "scenario " + folder + ": is a folder, not a scenario file");
 }
 
 TEST_F(ScenarioRunnerTest, StoreCommandsBeforeTheFirstFramePrepareTheStore) {

@@ -69,6 +69,12 @@ const Case cases[] = {
      },
      "no level template at \"Levels/Level5\""},
     {"LevelEmpty", [](const Tree& t) { writeAll(t.level(5), ""); }, "no level template at \"Levels/Level5\""},
+    {"LevelIsAFolder",
+     [](const Tree& t) {
+         fs::remove(t.level(5));
+         fs::create_directory(t.level(5));
+     },
+     "Levels/Level5.json: is a folder, not a file"},
     {"LevelMissingPrefab",
      [](const Tree& t) {
          std::string s = readAll(t.level(5));

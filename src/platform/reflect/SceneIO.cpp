@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -1388,6 +1389,12 @@ std::shared_ptr<Parsed> parseText(const std::string& text, const std::string& so
 
 std::shared_ptr<Parsed> parseFile(const std::string& path, std::string& error) {
     std::string name = resourceName(path);
+    std::error_code ec;
+    // A folder opens as a stream here and then tells a nonsense size.
+    if (std::filesystem::is_directory(path, ec)) {
+        error = cat(name, ": is a folder, not a file");
+        return nullptr;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = cat(name, ": cannot open the file (", std::strerror(errno), ")");
