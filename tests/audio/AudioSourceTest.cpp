@@ -283,12 +283,23 @@ TEST(AudioModule, MixerBackEndReallyMixesOnTheDiskDriver) {
     if (!b) GTEST_SKIP() << "no disk audio driver";
     auto tone = synth::renderText(R"({"wave": "square", "freq": 1000, "peak": 0.5, "envelope": {"attack": 0.001, "decay": 0, "sustain": 1, "hold": 0.3, "release": 0.01}})", "tone");
     ASSERT_TRUE(tone);
-    int voice = b->start(tone, 0.5f, false);  // half volume: a 0.25 peak reaches the device
-    std::this_thread::sleep_for(std::chrono::milliseconds(250));
-    b->stop(voice);
-    int loud = b->start(tone, 2.0f, false);  // twice as loud: full scale
-    std::this_thread::sleep_for(std::chrono::milliseconds(250));
-    b->stop(loud);
+    // The driver keeps real time only as far as the machine lets it: wait for 0.2 s more of its
+    // output (16-bit stereo at 48 kHz), not for 0.2 s.
+    auto written = [&] {
+        std::error_code ec;
+        auto n = std::filesystem::file_size(raw, ec);
+        return ec ? std::uintmax_t(0) : n;
+    };
+    auto play = [&](float gain) {
+        std::uintmax_t target = written() + 48000 * 4 / 5;
+        int voice = b->start(tone, gain, false);
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (written() < target && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        b->stop(voice);
+    };
+    play(0.5f); // half volume: a 0.25 peak reaches the device
+    play(2.0f); // twice as loud: full scale
     b.reset();
     std::ifstream in(raw, std::ios::binary);
     std::vector<int16_t> samples;

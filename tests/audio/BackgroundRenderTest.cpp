@@ -121,4 +121,26 @@ TEST(BackgroundRender, TheMixerStartsAClipStillRenderingWithoutWaitingAndSoundsI
     Log::setEcho(true);
 }
 
+// The mixer notes a pause by the time it was made, so a pause in the first millisecond of the
+// audio device (time 0) used to read as no pause at all; this runs in that millisecond when the
+// test has its process to itself, as under ctest.
+TEST(BackgroundRender, AVoicePausedAsSoonAsTheDeviceOpensStaysPaused) {
+    Log::setEcho(false);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    std::unique_ptr<AudioBackend> b = makeMixerBackend();
+    if (!b) GTEST_SKIP() << "no SDL audio driver here";
+    auto clip = std::make_shared<AudioClip>();
+    clip->name = "ready";
+    clip->channels = 2;
+    clip->loops = true;
+    clip->setSamples(std::vector<int16_t>(4800 * 2, 1000));
+    int voice = b->start(clip, 1, true);
+    b->setPaused(voice, true);
+    EXPECT_FALSE(b->sounding(voice));
+    b->setPaused(voice, false);
+    EXPECT_TRUE(b->sounding(voice));
+    b.reset();
+    Log::setEcho(true);
+}
+
 }  // namespace

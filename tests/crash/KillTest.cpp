@@ -33,7 +33,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int series = 40000;  // far more writes than any run gets through before its kill (~1 ms each)
+constexpr int series = 40000;  // numbered writes, one a frame; 40 µs to 1 ms each, by the machine
 
 fs::path workDir() {
     static fs::path dir = fs::temp_directory_path() / ("canopy-crash-" + std::to_string(::getpid()));
@@ -47,6 +47,10 @@ std::string scenarioText() {
     for (int i = 1; i <= series; ++i)
         s << "store set CrashSeq_" << i << " " << i << "\nstore set CrashLast " << i << "\necho wrote " << i
           << "\nframes 1\n";
+    // Then hours of play without writes: a run is always killed, never ends on its own, however
+    // much faster the machine runs than when it was timed.
+    for (int i = 0; i < 10; ++i)
+        s << "wait 3600\n";
     return s.str();
 }
 
@@ -116,21 +120,29 @@ TEST(CrashSafety, KilledAtRandomMomentsTheStoreKeepsEveryCompletedWrite) {
     std::ofstream(scenario) << scenarioText();
 
     // A run that is not killed names the keys the game itself writes, and whether each is text.
-    // It also times start-up (to the first write), so that the kills spread over start-up and
-    // play on a slow machine (a sanitizer build) as on a fast one.
+    // It also times start-up (to the first write) and the whole series of writes, so that the
+    // kills spread over start-up and the writing on a slow machine (a sanitizer build) as on a
+    // fast one.
     std::map<std::string, bool> gameKeys;
-    int startMs = 0;
+    int startMs = 0, endMs = 0;
     {
         Child r = start(scenario, 0);
         ASSERT_GT(r.pid, 0);
         auto t0 = std::chrono::steady_clock::now();
-        while (lastEcho(r.out) == 0 && std::chrono::steady_clock::now() - t0 < std::chrono::seconds(120))
+        auto elapsedMs = [&] {
+            return static_cast<int>(
+                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count());
+        };
+        int last = 0;
+        while ((last = lastEcho(r.out)) < series && elapsedMs() < 300000) {
+            if (last > 0 && startMs == 0) startMs = elapsedMs();
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        startMs = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count());
-        std::this_thread::sleep_for(std::chrono::seconds(2));
+        }
+        endMs = elapsedMs();
         ::kill(r.pid, SIGKILL);
         ::waitpid(r.pid, nullptr, 0);
-        ASSERT_GT(lastEcho(r.out), 20) << "the play-through did not get going";
+        ASSERT_EQ(lastEcho(r.out), series) << "the play-through did not get through its writes";
+        if (startMs == 0) startMs = endMs;
         SettingsStore store;
         ASSERT_TRUE(store.open(r.data.string()));
         for (auto& [key, value] : store.dump())
@@ -140,20 +152,27 @@ TEST(CrashSafety, KilledAtRandomMomentsTheStoreKeepsEveryCompletedWrite) {
     const char* env = std::getenv("CANOPY_CRASH_KILLS");
     int kills = env ? std::max(1, std::atoi(env)) : 40;
     std::mt19937 rng(12345);
-    std::uniform_int_distribution<int> delayMs(startMs / 3, startMs * 2 + 3000);
+    std::uniform_int_distribution<int> delayMs(startMs / 3, std::max(endMs, startMs / 3 + 1));
     constexpr int parallel = 4;
     int done = 0, mid = 0, finished = 0;
     while (done < kills) {
         std::vector<Child> runs;
         std::vector<int> delays;
+        std::vector<std::chrono::steady_clock::time_point> killAt;
         for (int k = 0; k < parallel && done + k < kills; ++k) {
+            auto started = std::chrono::steady_clock::now();
             runs.push_back(start(scenario, k + 1));
             ASSERT_GT(runs.back().pid, 0);
             delays.push_back(delayMs(rng));
+            killAt.push_back(started + std::chrono::milliseconds(delays.back()));
         }
-        auto t0 = std::chrono::steady_clock::now();
-        for (size_t k = 0; k < runs.size(); ++k) {
-            std::this_thread::sleep_until(t0 + std::chrono::milliseconds(delays[k]));
+        // Each run dies at its own moment: the earliest first, whatever order they started in.
+        std::vector<size_t> order(runs.size());
+        for (size_t k = 0; k < order.size(); ++k)
+            order[k] = k;
+        std::sort(order.begin(), order.end(), [&](size_t x, size_t y) { return killAt[x] < killAt[y]; });
+        for (size_t k : order) {
+            std::this_thread::sleep_until(killAt[k]);
             ::kill(runs[k].pid, SIGKILL);
         }
         for (size_t k = 0; k < runs.size(); ++k) {
@@ -170,15 +189,16 @@ TEST(CrashSafety, KilledAtRandomMomentsTheStoreKeepsEveryCompletedWrite) {
                 ADD_FAILURE() << "run " << done + k << " failed before its kill, status " << status << ": "
                               << text.substr(text.size() > 2000 ? text.size() - 2000 : 0);
             }
-            if (killed && lastEcho(runs[k].out) > 0) ++mid;
+            const int wrote = lastEcho(runs[k].out);
+            if (killed && wrote > 0 && wrote < series) ++mid;
             std::string why = check(runs[k], gameKeys);
             EXPECT_EQ(why, "") << "kill " << done + k << " after " << delays[k] << " ms";
         }
         done += static_cast<int>(runs.size());
     }
     // Many kills must land in the writing part of the play, or the test checks little (about
-    // two thirds do; a quarter leaves room for a machine that slows down during the test).
-    EXPECT_GT(mid, kills / 4);
+    // nine in ten do; a quarter leaves room for a machine that speeds up during the test).
+    EXPECT_GT(mid, kills / 4) << "start-up " << startMs << " ms, writes until " << endMs << " ms";
     EXPECT_LT(finished, kills / 2) << "most runs ended before their kill: the test checked little";
     fs::remove_all(workDir());
 }

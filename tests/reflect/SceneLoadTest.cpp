@@ -45,7 +45,8 @@ TEST_F(SceneLoad, AsyncLoadWaitsAtTheGateThenActivates) {
     ASSERT_TRUE(engine.scenes().loadSceneNow(0));
     auto op = engine.scenes().loadSceneAsync(1);
     op->allowSceneActivation = false;
-    for (int i = 0; i < 2000 && op->progress() < 0.9f; ++i) {
+    for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+         std::chrono::steady_clock::now() < deadline && op->progress() < 0.9f;) {
         engine.runFrame(1 / 60.f);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -73,7 +74,8 @@ TEST_F(SceneLoad, AsyncLoadWaitsAtTheGateThenActivates) {
 TEST_F(SceneLoad, AFailedAsyncLoadKeepsTheOldScene) {
     ASSERT_TRUE(engine.scenes().loadSceneNow(0));
     auto op = engine.scenes().loadSceneAsync(2);
-    for (int i = 0; i < 2000 && !op->isDone(); ++i) {
+    for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+         std::chrono::steady_clock::now() < deadline && !op->isDone();) {
         engine.runFrame(1 / 60.f);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }

@@ -14,6 +14,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 
+#include <chrono>
 #include <fstream>
 #include <sstream>
 
@@ -96,7 +97,9 @@ protected:
         AppDetails::EntryCrossPromotionData = entry;
         AppDetails::ExitCrossPromotionData = exit;
         promotion->ShowCrossPromotionData();
-        for (int i = 0; i < 300 && (pending(true) || pending(false)); ++i) {
+        // Downloads and decoding run on other threads: a loaded machine is given time, not frames.
+        for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+             std::chrono::steady_clock::now() < deadline && (pending(true) || pending(false));) {
             frame();
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }

@@ -10,6 +10,8 @@
 #include "platform/render/RenderBackend.h"
 #include "services/CrossPromotion.h"
 
+#include <chrono>
+
 namespace {
 
 uint32_t rgbOf(uint32_t p) {
@@ -89,8 +91,10 @@ TEST_F(Screens, CrossPromotionPanels) {
     AppDetails::EntryCrossPromotionData = tiles({3, 4});
     AppDetails::ExitCrossPromotionData = tiles({1, 2, 3, 4});
     promotion->ShowCrossPromotionData();
-    for (int i = 0;
-         i < 300 && !(promotion->isEntryCrossPromotionLoaded && promotion->isExitCrossPromotionLoaded); ++i) {
+    // Downloads and decoding run on other threads: a loaded machine is given time, not frames.
+    for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+         std::chrono::steady_clock::now() < deadline &&
+         !(promotion->isEntryCrossPromotionLoaded && promotion->isExitCrossPromotionLoaded);) {
         frame();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }

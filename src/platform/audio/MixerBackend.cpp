@@ -63,14 +63,16 @@ public:
 
     void update() override {
         for (auto it = waiting_.begin(); it != waiting_.end();) {
-            if (!it->second.clip->ready()) {
+            // A voice paused while it waited starts only when resumed: started and then paused,
+            // the mixer could play a moment of it in between.
+            if (!it->second.clip->ready() || it->second.paused) {
                 ++it;
                 continue;
             }
             Waiting w = std::move(it->second);
             int id = it->first;
             it = waiting_.erase(it);
-            if (startNow(id, w.clip, w.gain, w.loop) >= 0 && w.paused) setPaused(id, true);
+            startNow(id, w.clip, w.gain, w.loop);
         }
     }
 
@@ -114,8 +116,12 @@ public:
         waiting_.erase(voice);
     }
     void setPaused(int voice, bool paused) override {
-        if (auto w = waiting_.find(voice); w != waiting_.end()) w->second.paused = paused;
-        if (int ch = channelOf(voice); ch >= 0) paused ? Mix_Pause(ch) : Mix_Resume(ch);
+        if (auto w = waiting_.find(voice); w != waiting_.end()) {
+            w->second.paused = paused;
+            if (!paused) update();
+            return;
+        }
+        if (int ch = channelOf(voice); ch >= 0) paused ? pause(ch) : Mix_Resume(ch);
     }
     void setGain(int voice, float gain) override {
         if (auto w = waiting_.find(voice); w != waiting_.end()) w->second.gain = gain;
@@ -138,6 +144,15 @@ private:
         std::vector<Uint8> bytes;         // or the converted copy
         Mix_Chunk* chunk = nullptr;
     };
+
+    // SDL_mixer keeps a pause as the tick it was made at and reads tick 0 as "not paused", so a
+    // pause in the first millisecond after the audio subsystem started was lost: wait for the
+    // clock to leave 0 first (at most a millisecond, once).
+    static void pause(int channel) {
+        while (SDL_GetTicks() == 0)
+            SDL_Delay(1);
+        Mix_Pause(channel);
+    }
 
     static int volumeOf(float gain, float boost) {
         return static_cast<int>(std::lround(std::clamp(gain / boost, 0.0f, 1.0f) * MIX_MAX_VOLUME));
