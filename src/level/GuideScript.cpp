@@ -10,6 +10,9 @@
 #include "platform/render/TextMesh.h"
 #include "shell/SoundManeger.h"
 
+#include <algorithm>
+#include <cmath>
+
 REFLECT_COMPONENT(GuideScript) {
     t.field("Dialogues", &GuideScript::Dialogues);
     t.field("TotalDialogues", &GuideScript::TotalDialogues);
@@ -54,6 +57,11 @@ Routine GuideScript::setUp() {
     setActive(NextBtn, false);
     instance = this;
     showDisplay(false);
+    if (Transform* bubble = child.get()) {
+        bodyLeft_ = bubble->localPosition.x + artBodyLeft * std::fabs(bubble->localScale.x);
+        bodyBottom_ = bubble->localPosition.y + artBodyBottom * std::fabs(bubble->localScale.y);
+        bubblePlaced_ = true;
+    }
     anim = gameObject()->getComponent<Animator>();
     TotalDialogues = int(Dialogues.size());
 }
@@ -98,7 +106,25 @@ void GuideScript::onTriggerEnter(Collider& other) {
 void GuideScript::onTriggerExit(Collider&) {
     if (FirstTime) return; // the first talk's bubble stays until the talk ends
     setActive(NextBtn, false);
-    if (Transform* bubble = child.get()) bubble->gameObject()->setActive(false);
+    // The text goes with its bubble, not left floating in the air.
+    showDisplay(false);
+}
+
+// The bubble takes the size of the whole line before it is typed, so that it does not jump
+// while the characters come; the text sits in its body, wrapped at the display's width.
+void GuideScript::fitBubble(const std::string& text) {
+    TextMesh* display = Display.get();
+    Transform* bubble = child.get();
+    if (!display || !bubble || !bubblePlaced_) return;
+    glm::vec2 size = display->measure(text);
+    float width = std::max(size.x + paddingX, minBodyWidth), height = std::max(size.y + paddingY, minBodyHeight);
+    float sx = width / artBodyWidth, sy = height / artBodyHeight;
+    bubble->localScale = {sx, sy, bubble->localScale.z};
+    bubble->localPosition.x = bodyLeft_ - artBodyLeft * sx;
+    bubble->localPosition.y = bodyBottom_ - artBodyBottom * sy;
+    display->anchor = TextAnchor::LowerCenter;
+    display->transform()->localPosition.x = bodyLeft_ + width / 2;
+    display->transform()->localPosition.y = bodyBottom_ + (height - size.y) / 2;
 }
 
 void GuideScript::type(const std::string& text, int mode) {
@@ -109,6 +135,7 @@ void GuideScript::type(const std::string& text, int mode) {
 Routine GuideScript::AnimateText(std::string text, int mode) {
     if (mode == 3) co_return;
     clearDisplay();
+    fitBubble(text);
     for (size_t i = 0; i < text.size(); ++i) {
         if (TextMesh* display = Display.get()) display->text += text[i];
         co_await WaitForSeconds(secondsPerCharacter);

@@ -51,4 +51,15 @@ private:
     void type(const std::string& text, int mode);
     void showDisplay(bool on);
     void clearDisplay();
+    void fitBubble(const std::string& text);
+
+    // The bubble's art (sprites/guide/bubble.svg at 100 px a unit): its body, where the text
+    // goes, from its centre; the tail hangs below the body.
+    static constexpr float artBodyLeft = -2.7f, artBodyBottom = -0.7f, artBodyWidth = 5.4f, artBodyHeight = 1.9f;
+    static constexpr float paddingX = 0.4f, paddingY = 0.3f; // world units around the text
+    static constexpr float minBodyWidth = 1.6f, minBodyHeight = 0.6f;
+    // The body's left and bottom edges as placed in the scene: it grows right and up from there,
+    // clear of the buttons beside it.
+    bool bubblePlaced_ = false;
+    float bodyLeft_ = 0, bodyBottom_ = 0;
 };

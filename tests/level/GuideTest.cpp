@@ -25,6 +25,9 @@ protected:
         display = child(old, "Display")->addComponent<TextMesh>();
         guide->Display = display;
         bubble = child(old, "Bubble");
+        // As placed in the scene: the bubble's art at half size.
+        bubble->transform().localPosition = {0.6f, 1.85f, 0};
+        bubble->transform().localScale = {0.5f, 0.5f, 1};
         guide->child = &bubble->transform();
         next = child(old, "Next");
         skip = child(old, "Skip");
@@ -79,9 +82,10 @@ TEST_F(Guide, TheFirstTalkStopsTheHeroAndTypesAtTwentyCharactersASecond) {
     EXPECT_TRUE(hud->activeSelf());
     EXPECT_FALSE(skip->activeSelf());
 
-    // Later visits only repeat the default line, and leaving hides the bubble.
+    // Later visits only repeat the default line, and leaving hides the bubble and its text.
     heroAt(20);
     EXPECT_FALSE(bubble->activeSelf());
+    EXPECT_FALSE(display->gameObject()->activeSelf());
     heroAt(8);
     seconds(0.3);
     EXPECT_EQ(display->text, "bye");
@@ -99,6 +103,35 @@ TEST_F(Guide, SkipEndsTheTalkAndTypesTheDefaultLine) {
     EXPECT_FALSE(guide->FirstTime);
     seconds(0.3);
     EXPECT_EQ(display->text, "bye");
+}
+
+TEST_F(Guide, EachLineSitsInsideItsBubbleWrappedAtTheDisplaysWidth) {
+    // The game's own font, from the game's assets (this fixture's asset folder has none).
+    display->font = {"fonts/Comfortaa-Bold.ttf", std::make_shared<Font>(Font{CANOPY_ASSET_DIR "/fonts/Comfortaa-Bold.ttf"})};
+    display->characterSize = 0.2f;
+    display->wrapWidth = 2.6f;
+    guide->Dialogues = {"Hi!", "Walk with the arrows,\njump with the green button.",
+                        "A very long line of advice that no bubble of the first size could ever hold"};
+    guide->TotalDialogues = 3;
+    heroAt(8);
+    float left = 0.6f - 2.7f * 0.5f;
+    for (size_t line = 0; line < guide->Dialogues.size(); ++line) {
+        SCOPED_TRACE(guide->Dialogues[line]);
+        const glm::vec2 text = display->measure(guide->Dialogues[line]);
+        ASSERT_GT(text.x, 0) << "the font measures";
+        EXPECT_LE(text.x, 2.6f + 0.01f) << "wrapped at the display's width";
+        const glm::vec3 at = bubble->transform().localPosition, scale = bubble->transform().localScale;
+        const float bodyLeft = at.x - 2.7f * scale.x, bodyRight = at.x + 2.7f * scale.x;
+        const float bodyBottom = at.y - 0.7f * scale.y, bodyTop = at.y + 1.2f * scale.y;
+        EXPECT_NEAR(bodyLeft, left, 1e-4f) << "the body grows to the right, clear of the buttons";
+        const glm::vec3 d = display->transform()->localPosition; // its lower centre
+        EXPECT_GE(d.x - text.x / 2, bodyLeft);
+        EXPECT_LE(d.x + text.x / 2, bodyRight);
+        EXPECT_GE(d.y, bodyBottom);
+        EXPECT_LE(d.y + text.y, bodyTop);
+        guide->Nexttext();
+        frames(1);
+    }
 }
 
 TEST_F(Guide, TapsOnWorldObjectsActByTagOnTheirLayersOnly) {

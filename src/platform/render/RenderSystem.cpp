@@ -166,6 +166,8 @@ void RenderSystem::collectWorld(const RenderView& v, DrawQueue& q) {
         style.font = t->font.get();
         style.pixelSize = std::clamp(int(std::lround(t->characterSize * v.pixelsPerUnit * sy)), 1, maxTextPixels);
         style.align = t->alignment;
+        if (t->wrapWidth > 0)
+            style.wrapWidth = std::max(1, int(std::lround(t->wrapWidth * v.pixelsPerUnit * std::max(std::fabs(scale.x), 1e-4f))));
         auto sprite = TextCache::get(t->text, style);
         if (!sprite) continue;
         // The text is rendered at its on-screen size; undo the object's scale for the quad.

@@ -18,6 +18,12 @@ public:
     TextAnchor anchor = TextAnchor::MiddleCenter;
     TextAlign alignment = TextAlign::Center;  // of the lines among themselves
     int sortingOrder = 40;       // world text draws over the scene by default
+    float wrapWidth = 0;         // world units a line may take before it wraps; 0 keeps lines whole
+
+    /// World size that `s` takes in this mesh's style at scale 1 (wrapped as it would be drawn).
+    glm::vec2 measure(const std::string& s) const;
+
+    static constexpr float referencePixelsPerUnit = 100;  // the sprites' scale, used for measuring
 };
 
 /// The pivot (0..1 from the bottom left) of an anchor.
