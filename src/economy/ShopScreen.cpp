@@ -164,6 +164,12 @@ void ShopScreen::SetShop() {
     if (Transform* tabs = panelChild(tabButtonsChild))
         for (Button* b : tabs->gameObject()->getComponentsInChildren<Button>(true))
             b->interactable = true;
+    // The shown tab keeps its highlight (its button off), also after a purchase.
+    if (Transform* contents = panelChild(contentsChild))
+        for (int i = 0; i < 3; ++i)
+            if (Transform* c = child(contents, i); c && c->gameObject()->activeSelf())
+                if (Transform* b = child(panelChild(tabButtonsChild), i))
+                    if (auto* button = b->gameObject()->getComponent<Button>()) button->interactable = false;
     for (Ref<Text>* c : counts)
         setText(*c, "0");
     for (int r = 0; r < rows; ++r)

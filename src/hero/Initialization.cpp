@@ -10,8 +10,10 @@
 #include "platform/store/SettingsStore.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 
+#include <algorithm>
 #include <string>
 
 REFLECT_COMPONENT(Initialization) {
@@ -218,6 +220,7 @@ void Initialization::LoadLevels() {
         GameObject* object = button->gameObject();
         const int stars = Prefs::GetInt("LevelStars" + std::to_string(i));
         for (int s = 0; s < stars; ++s) showChild(object, s, true);
+        centreStars(size_t(i), object, stars);
         button->interactable = true;
         if (auto* pulse = object->getComponent<Animator>(); pulse && pulse->enabled()) {
             // A stopped animator holds its pose: the button must not stay caught mid-pulse.
@@ -231,6 +234,30 @@ void Initialization::LoadLevels() {
     if (next >= 0 && next < buttons)
         if (Button* button = LevelWorld1[size_t(next)].get())
             if (auto* pulse = button->gameObject()->getComponent<Animator>()) pulse->setEnabled(true);
+}
+
+// The stars a level earned sit side by side under the middle of its button, one star as well as
+// three; the button's first children named "Star..." are its star images.
+void Initialization::centreStars(size_t button, GameObject* object, int shown) {
+    if (starX_.size() <= button) starX_.resize(button + 1);
+    std::vector<float>& laidOut = starX_[button];
+    std::vector<RectTransform*> stars;
+    Transform& t = object->transform();
+    for (int c = 0; c < t.childCount() && t.getChild(c)->gameObject()->name.rfind("Star", 0) == 0; ++c)
+        if (auto* r = t.getChild(c)->gameObject()->getComponent<RectTransform>()) stars.push_back(r);
+    if (laidOut.size() != stars.size()) {
+        laidOut.clear();
+        for (RectTransform* r : stars) laidOut.push_back(r->anchoredPosition.x);
+    }
+    const int k = int(stars.size());
+    shown = std::clamp(shown, 0, k);
+    if (shown == 0) return;
+    float middle = 0;
+    for (float x : laidOut) middle += x;
+    middle /= float(k);
+    const float spacing = k > 1 ? laidOut[1] - laidOut[0] : 0;
+    for (int s = 0; s < shown; ++s)
+        stars[size_t(s)]->anchoredPosition.x = middle + (float(s) - float(shown - 1) / 2) * spacing;
 }
 
 void Initialization::LoadWeapons() {

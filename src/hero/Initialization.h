@@ -66,4 +66,6 @@ public:
 private:
     /// Hides the experience bar after 1 s of game time; any other argument does nothing.
     Routine ShowLevelBar(int a);
+    void centreStars(size_t button, GameObject* object, int shown);
+    std::vector<std::vector<float>> starX_; // each level button's star places as laid out
 };

@@ -13,6 +13,8 @@
 #include "platform/reflect/Reflect.h"
 #include "platform/store/SettingsStore.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "shell/LevelScreen.h"
 #include "shell/Settings.h"
@@ -131,6 +133,56 @@ TEST_F(GameScene, HoldsTheOrdersTheControllerAddresses) {
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(images->getChild(2 + i)->gameObject()->name, names[i]);
     EXPECT_NE(GameObject::Find("SdkManeger"), nullptr);
+}
+
+// A screen-wide layer's element (anchored to a point) in reference pixels, y up: min and max.
+std::pair<glm::vec2, glm::vec2> referenceRect(GameObject* g) {
+    const glm::vec2 canvas{1920, 1080};
+    auto* r = g->getComponent<RectTransform>();
+    glm::vec2 min = r->anchorMin * canvas + r->anchoredPosition - r->pivot * r->sizeDelta;
+    return {min, min + r->sizeDelta};
+}
+
+TEST_F(GameScene, TheHudsLabelsAndBarsLieUnderNoControlAndOnNoOtherHudElement) {
+    std::vector<GameObject*> others;
+    for (const char* layer : {"HUD", "Canvas"}) {
+        GameObject* root = at(layer, {});
+        ASSERT_NE(root, nullptr) << layer;
+        Transform& holder = std::string(layer) == "HUD" ? root->transform() : *root->transform().getChild(0);
+        for (int i = 0; i < holder.childCount(); ++i) others.push_back(holder.getChild(i)->gameObject());
+    }
+    for (const char* name : {"ExperienceBar", "ObjectiveCount"}) {
+        Transform* found = at("HUD", {})->transform().find(name);
+        GameObject* mine = found ? found->gameObject() : nullptr;
+        ASSERT_NE(mine, nullptr) << name;
+        auto [lo, hi] = referenceRect(mine);
+        for (GameObject* other : others) {
+            if (other == mine) continue;
+            auto* r = other->getComponent<RectTransform>();
+            if (!r || r->anchorMin != r->anchorMax) continue; // layers that span the screen
+            auto [olo, ohi] = referenceRect(other);
+            const bool overlap = lo.x < ohi.x && olo.x < hi.x && lo.y < ohi.y && olo.y < hi.y;
+            EXPECT_FALSE(overlap) << name << " overlaps " << other->name;
+        }
+    }
+}
+
+TEST_F(GameScene, UpgradeIconsAreTheShopsForTheSamePowerUp) {
+    GameObject* shop = GameObject::Find("ShopMenu");
+    GameObject* upgrades = LevelScreen::instance->LevelUpPop.get();
+    ASSERT_TRUE(shop && upgrades);
+    auto iconOf = [](GameObject* root, const std::string& path) -> std::string {
+        Transform* t = root->transform().find(path);
+        Image* image = t ? t->gameObject()->getComponent<Image>() : nullptr;
+        return image ? image->sprite.path : std::string("(no image at " + path + ")");
+    };
+    const std::pair<const char*, const char*> rows[] = {
+        {"Shop/Contents/PowerUps/Coins2x/Icon", "Selector/PowerUpsPage/DoubleCoins/Icon"},
+        {"Shop/Contents/PowerUps/Magnet/Icon", "Selector/PowerUpsPage/Magnet/Icon"},
+        {"Shop/Contents/PowerUps/Shield/Icon", "Selector/PowerUpsPage/Shield/Icon"},
+    };
+    for (auto [inShop, inUpgrades] : rows)
+        EXPECT_EQ(iconOf(upgrades, inUpgrades), iconOf(shop, inShop));
 }
 
 TEST_F(GameScene, EveryCueHasItsOwnClip) {
