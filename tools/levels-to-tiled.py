@@ -50,7 +50,8 @@ class Converter:
         self.hero_start = next(o for o in game["objects"] if o.get("name") == "Player").get("position", [0, 0])
         self.sprite_first = 1
         self.trimmed = []
-        self.prefab_first = 1 + len(self.sprite_set["tiles"]) + 1000  # room for sprites added later
+        # As the editor numbers them when it saves a map: each tileset right after the one before.
+        self.prefab_first = 1 + max(t["id"] for t in self.sprite_set["tiles"]) + 1
 
     # ---- values ----------------------------------------------------------------------------
 
@@ -185,8 +186,8 @@ class Converter:
                 obj["gid"] = geo["gid"]
             if geo["rotation"]:
                 obj["rotation"] = geo["rotation"]
-            if "name" not in o:
-                obj["name"] = ""
+            if not obj["name"] or "name" not in o:
+                del obj["name"]  # the template's name, as the editor writes it
             props = self.object_properties(o)
             if props:
                 obj["properties"] = props
@@ -282,15 +283,23 @@ class Converter:
         ys = [y for _, y in cells]
         if len(cells) != (max(xs) - min(xs) + 1) * (max(ys) - min(ys) + 1):
             return None
-        # The collider must be what the tiles show; a collider reaching at most half a tile past the
-        # last tile (ground the hero could stand on beyond its picture) is trimmed to the tiles.
+        # The collider must be what the tiles show. One reaching up to half a tile past the last tile
+        # (ground to stand on beside its picture, up to a wall) gets one more tile there, so that
+        # the floor still meets what it met.
         if abs(lo[1] - min(ys)) > 1e-6 or abs(hi[1] - max(ys) - 1) > 1e-6:
             return None
         over_left, over_right = min(xs) - lo[0], hi[0] - max(xs) - 1
         if not (-1e-6 <= over_left <= 0.5 + 1e-6 and -1e-6 <= over_right <= 0.5 + 1e-6):
             return None
+        edge = cells[(min(xs), min(ys))]
+        if over_left > 1e-6:
+            for y in set(ys):
+                cells[(min(xs) - 1, y)] = edge
+        if over_right > 1e-6:
+            for y in set(ys):
+                cells[(max(xs) + 1, y)] = edge
         if over_left > 1e-6 or over_right > 1e-6:
-            self.trimmed.append("%s: %s (%.2g, %.2g)" % (self.level_name, o.get("name"), over_left, over_right))
+            self.trimmed.append("%s: %s (%.2g left, %.2g right)" % (self.level_name, o.get("name"), over_left, over_right))
         for (x, y) in cells:
             if not (0 <= x - self.origin_x < self.columns and 0 <= self.origin_y + self.rows - 1 - y < self.rows):
                 return None
@@ -320,10 +329,8 @@ class Converter:
                 layer = {"id": self.new_layer(), "name": c.get("name", ""), "type": "tilelayer", "width": self.columns,
                          "height": self.rows, "x": 0, "y": 0, "opacity": 1, "visible": True, "data": data,
                          "properties": props}
-                if shift[0]:
-                    layer["offsetx"] = clean(shift[0] * T)
-                if shift[1]:
-                    layer["offsety"] = clean(-shift[1] * T)
+                if shift[0] or shift[1]:
+                    layer["offsetx"], layer["offsety"] = clean(shift[0] * T), clean(-shift[1] * T)
                 layers.append(layer)
                 objects = None
                 for s in rest:  # the soil under a strip stays a picture beside it
@@ -362,10 +369,8 @@ class Converter:
         # Children are placed in the group's own frame: the group's offset moves them in the editor.
         layer = {"id": self.new_layer(), "name": o.get("name", ""), "type": "group", "x": 0, "y": 0, "opacity": 1,
                  "visible": True, "offsetx": clean(pos[0] * T), "offsety": clean(-pos[1] * T)}
-        if not layer["offsetx"]:
-            del layer["offsetx"]
-        if not layer["offsety"]:
-            del layer["offsety"]
+        if not layer["offsetx"] and not layer["offsety"]:
+            del layer["offsetx"], layer["offsety"]
         props = self.object_properties(o)
         r = self.rotation_of(o)
         if r:
@@ -427,9 +432,22 @@ class Converter:
                "tilesets": [{"firstgid": self.sprite_first, "source": rel("sprites.tsj")},
                             {"firstgid": self.prefab_first, "source": rel("prefabs.tsj")}],
                "tilewidth": T, "type": "map", "version": "1.8", "width": self.columns}
+        sort_properties(out)
         with open(dst, "w") as f:
             json.dump(out, f, indent=1)
             f.write("\n")
+
+
+def sort_properties(x):
+    """Properties by name, as the editor writes them."""
+    if isinstance(x, dict):
+        if isinstance(x.get("properties"), list):
+            x["properties"].sort(key=lambda p: p["name"])
+        for v in x.values():
+            sort_properties(v)
+    elif isinstance(x, list):
+        for v in x:
+            sort_properties(v)
 
 
 def clean(v):
@@ -454,7 +472,7 @@ def main():
         if not args.keep:
             os.remove(src)
     for t in conv.trimmed:
-        print("levels-to-tiled: collider trimmed to its tiles: %s" % t)
+        print("levels-to-tiled: a tile added where the collider reached past the last one: %s" % t)
 
 
 if __name__ == "__main__":

@@ -1,4 +1,5 @@
 #include "App.h"
+#include "level/LevelManeger.h"
 
 #include "ScenarioParse.h"
 #include "platform/core/AssetFile.h"
@@ -82,6 +83,10 @@ std::string describeJson(const nlohmann::json& v) {
     *nowhere = 1;
 }
 
+namespace {
+constexpr int gameSceneIndex = 2;  // scenes/Game.json in the project's build list
+}
+
 std::string usageText() {
     return "usage: canopy [options]\n"
            "  --version           print the game's version, then quit\n"
@@ -95,6 +100,8 @@ std::string usageText() {
            "  --scenario FILE     play a scenario file: commands and checks, exit 1 on the first failed "
            "check\n"
            "  --screenshot FILE   write the last frame as PNG (with --frames)\n"
+           "  --level FILE        play a level file (LevelN.tmj from the map editor) at once, as level N\n"
+           "                      (level 1 when its name has no number); with --scenario from its load-scene\n"
            "  --physics-debug     draw collider outlines (F3 toggles them in a window)\n"
            "  --services-server   serve the game services (players, scores, saved games) on 127.0.0.1\n"
            "                      from the data folder, for other instances; --port N (0: any free)\n"
@@ -197,6 +204,9 @@ bool parseCommandLine(const std::vector<std::string>& args, AppOptions& out, std
         } else if (flag == "--scenario") {
             if (!value_()) return false;
             out.scenarioPath = value;
+        } else if (flag == "--level") {
+            if (!value_()) return false;
+            out.levelFile = value;
         } else if (flag == "--screenshot") {
             if (!value_()) return false;
             out.config.screenshotPath = value;
@@ -441,7 +451,8 @@ int App::run() {
         return result.passed ? 0 : 1;
     }
 
-    if (!startGame(0, error)) {
+    // A level to try goes straight into play: the game scene, not the menus before it.
+    if (!startGame(options_.levelFile.empty() ? 0 : gameSceneIndex, error)) {
         std::cerr << "canopy: " << error << std::endl;
         return 1;
     }
@@ -449,10 +460,28 @@ int App::run() {
     return 0;
 }
 
+// The file takes the place of the shipped level of its number, and the game starts it as soon
+// as the level controller has its levels.
+bool App::playLevelFile(const std::string& file, std::string& error) {
+    std::string name = fs::path(file).stem().string();
+    int number = 1;
+    if (name.rfind("Level", 0) == 0 && name.size() > 5 &&
+        std::all_of(name.begin() + 5, name.end(), [](char c) { return c >= '0' && c <= '9'; }) && name.size() < 9)
+        number = std::max(1, std::stoi(name.substr(5)));
+    if (!Resources::preload(cat("Levels/Level", number), fs::absolute(file).string(), error)) {
+        error = "--level: " + error;
+        return false;
+    }
+    LevelManeger::launchOnStart = number - 1;
+    Log::info(cat("canopy: playing ", file, " as level ", number));
+    return true;
+}
+
 bool App::startGame(int sceneIndex, std::string& error) {
     engine_ = std::make_unique<Engine>(options_.config.assetDir);
     engine_->scenes().setBuildList(project_.scenes);
     installModules(*engine_, options_.config);
+    if (!options_.levelFile.empty() && !playLevelFile(options_.levelFile, error)) return false;
     if (sceneIndex >= engine_->scenes().sceneCount()) {
         error = cat("no scene ", sceneIndex, ": the project has ", engine_->scenes().sceneCount());
         return false;

@@ -18,6 +18,7 @@ struct AppOptions {
     AppConfig config;
     int frames = -1;          // --frames N; -1 runs until the game quits
     std::string scenarioPath; // --scenario FILE
+    std::string levelFile;    // --level FILE: play this level file (a map or a scene-format level) at once
     bool seedGiven = false;
     bool freshData = false;      // --fresh-data: empty the data folder first
     bool servicesServer = false; // --services-server: serve the game services instead of playing
@@ -63,6 +64,8 @@ public:
     int run();
 
     bool startGame(int sceneIndex, std::string& error) override;
+    /// --level: the file stands in for the shipped level of its number and is started at once.
+    bool playLevelFile(const std::string& file, std::string& error);
     void runFrame() override;
     float frameSeconds() const override { return options_.config.frameSeconds; }
 

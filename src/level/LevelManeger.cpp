@@ -3,6 +3,8 @@
 
 #include "level/LevelManeger.h"
 
+#include "shell/LevelScreen.h"
+
 #include "hero/Initialization.h"
 #include "hero/MovementPlayer.h"
 #include "hero/PlayerManeger.h"
@@ -160,6 +162,16 @@ Routine LevelManeger::LoadLevels() {
             StarTargetCoins[i] += section->getChild(0)->childCount() - 1;
         }
         StarTargetCoins[i] = StarTargetCoins[i] * 9 / 10;
+    }
+    if (int wanted = std::exchange(launchOnStart, -1); wanted >= 0) {
+        if (!hasLevel(wanted)) {
+            Log::error(cat(gameObject()->name, ": LevelManeger: level ", wanted + 1, " to play is not one of the ",
+                           Levels.size(), " levels; the map stays"));
+        } else if (LevelScreen* map = LevelScreen::instance.get()) {
+            map->launch(wanted);
+        } else {
+            Log::error(cat(gameObject()->name, ": LevelManeger: no level map to start level ", wanted + 1, " from"));
+        }
     }
 }
 

@@ -59,6 +59,7 @@ public:
     Ref<GameObject> CurrentLevelClone;
     static inline int RetryFrequency = 0;
     int totalObjectiveCompleted = 0;                         // animals freed while the scene lives
+    static inline int launchOnStart = -1;  // a level index to start as soon as the levels are loaded (--level)
     static inline int CurrentLevel = 0;                      // 0-based; the player sees CurrentLevel + 1
     std::vector<int> NightLevel, MorningLevel, EveningLevel; // 1-based level numbers
     Color Evening, Morning, Night;

@@ -301,6 +301,32 @@ struct Types {
 
 }  // namespace
 
+/// Tile ids by picture from an earlier run: maps refer to tiles by id, so a tile keeps its id
+/// and new pictures get new ones after the last.
+std::map<std::string, int> knownIds(const fs::path& tileset, int& next) {
+    std::map<std::string, int> ids;
+    next = 0;
+    std::ifstream in(tileset);
+    if (!in) return ids;
+    try {
+        ojson ts = ojson::parse(in);
+        for (auto& t : ts["tiles"]) {
+            ids[t["image"].get<std::string>()] = t["id"].get<int>();
+            next = std::max(next, t["id"].get<int>() + 1);
+        }
+    } catch (const std::exception&) {
+        ids.clear();
+        next = 0;
+    }
+    return ids;
+}
+
+int idFor(std::map<std::string, int>& ids, int& next, const std::string& image) {
+    auto it = ids.find(image);
+    if (it != ids.end()) return it->second;
+    return ids[image] = next++;
+}
+
 int main(int argc, char** argv) {
     std::string assets = CANOPY_ASSET_DIR;
     for (int i = 1; i < argc; ++i) {
@@ -330,8 +356,11 @@ int main(int argc, char** argv) {
     }
     std::sort(prefabs.begin(), prefabs.end());
     ojson tiles = ojson::array();
-    int id = 0;
+    int nextPrefab = 0, nextSprite = 0;
+    std::map<std::string, int> prefabIds = knownIds(out / "prefabs.tsj", nextPrefab);
+    std::map<std::string, int> spriteIds = knownIds(out / "sprites.tsj", nextSprite);
     for (const std::string& path : prefabs) {
+        int id = idFor(prefabIds, nextPrefab, "prefabs/" + path + ".png");
         GameObject* prefab = Resources::load(path);
         if (!prefab) {
             std::fprintf(stderr, "tiledgen: cannot load prefab %s\n", path.c_str());
@@ -372,8 +401,11 @@ int main(int argc, char** argv) {
                       {"tileset", {{"firstgid", 1}, {"source", source}}},
                       {"type", "template"}};
         writeText(tj, tmpl.dump(1) + "\n");
-        ++id;
     }
+    auto byId = [](ojson& list) {
+        std::sort(list.begin(), list.end(), [](const ojson& a, const ojson& b) { return a["id"].get<int>() < b["id"].get<int>(); });
+    };
+    byId(tiles);
     auto tileset = [](const std::string& name, const ojson& list, const char* align) {
         int w = 1, h = 1;
         for (auto& t : list) w = std::max(w, t["imagewidth"].get<int>()), h = std::max(h, t["imageheight"].get<int>());
@@ -400,19 +432,20 @@ int main(int argc, char** argv) {
             sprites.push_back(e.path().lexically_relative(root).generic_string());
     std::sort(sprites.begin(), sprites.end());
     ojson spriteTiles = ojson::array();
-    id = 0;
     for (const std::string& path : sprites) {
         auto s = Sprite::load(path);
         if (!s) continue;
+        int id = idFor(spriteIds, nextSprite, "../" + path);
         char pivot[64];
         std::snprintf(pivot, sizeof pivot, "%.6g %.6g", s->pivot().x, s->pivot().y);
-        spriteTiles.push_back({{"id", id++},
+        spriteTiles.push_back({{"id", id},
                                {"image", "../" + path},
                                {"imageheight", int(std::lround(s->pixelSize().y))},
                                {"imagewidth", int(std::lround(s->pixelSize().x))},
                                {"properties", ojson::array({{{"name", "pivot"}, {"type", "string"}, {"value", pivot}},
                                                             {{"name", "ppu"}, {"type", "float"}, {"value", s->pixelsPerUnit()}}})}});
     }
+    byId(spriteTiles);
     writeText(out / "sprites.tsj", tileset("sprites", spriteTiles, "bottomleft").dump(1) + "\n");
 
     // The project: custom types from the reflection, and F5 plays the map being edited.

@@ -1,12 +1,12 @@
 #include "platform/core/Scene.h"
 
+#include "platform/core/AssetFile.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/reflect/SceneIO.h"
 #include "platform/tiled/TiledMap.h"
 
-#include <filesystem>
 
 #include <algorithm>
 #include <cassert>
@@ -186,7 +186,7 @@ GameObject* Resources::load(const std::string& path) {
     Engine& engine = Engine::current();
     // A level made in the map editor is read as it stands; everything else is a scene file.
     std::string map = engine.assetDir() + "/Resources/" + path + ".tmj";
-    bool isMap = std::filesystem::exists(map);
+    bool isMap = AssetFile::exists(map);
     std::string file = isMap ? map : engine.assetDir() + "/Resources/" + path + ".json";
     std::string error;
     auto parsed = isMap ? TiledMap::parseFile(file, error) : SceneIO::parseFile(file, error);
@@ -203,6 +203,21 @@ GameObject* Resources::load(const std::string& path) {
     if (roots.size() > 1) Log::error(cat("resources: ", file, " holds ", roots.size(), " roots; the first is used"));
     cache[path] = roots.front();
     return roots.front();
+}
+
+bool Resources::preload(const std::string& path, const std::string& file, std::string& error) {
+    bool isMap = file.size() > 4 && file.compare(file.size() - 4, 4, ".tmj") == 0;
+    auto parsed = isMap ? TiledMap::parseFile(file, error) : SceneIO::parseFile(file, error);
+    if (!parsed) return false;
+    Engine& engine = Engine::current();
+    std::vector<GameObject*> roots =
+        isMap ? TiledMap::build(*parsed, engine.templateStore()) : SceneIO::build(*parsed, engine.templateStore());
+    if (roots.empty()) {
+        error = cat(file, " holds no object");
+        return false;
+    }
+    resourceCache()[path] = roots.front();
+    return true;
 }
 
 void Resources::clearCache() { resourceCache().clear(); }

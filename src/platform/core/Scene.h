@@ -92,5 +92,8 @@ private:
 class Resources {
 public:
     static GameObject* load(const std::string& path);
+    /// Reads `file` (a .tmj map or a scene-format file, anywhere) and keeps it as the template of
+    /// `path`, in place of the shipped one; false and `error` set when it cannot be read.
+    static bool preload(const std::string& path, const std::string& file, std::string& error);
     static void clearCache();
 };

@@ -5,6 +5,7 @@
 
 #include "platform/tiled/TiledMap.h"
 
+#include "platform/core/AssetFile.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -34,14 +35,11 @@ constexpr long long maxCells = 4'000'000;  // a 2000 x 2000 map
 std::string quoted(const std::string& s) { return json(s).dump(-1, ' ', false, json::error_handler_t::replace); }
 
 bool readJson(const fs::path& path, json& out, std::string& why) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        why = cat("cannot open the file (", std::strerror(errno), ")");
-        return false;
-    }
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (text.size() > maxMapBytes) {
-        why = "the file is too large";
+    std::string text, error;
+    if (!AssetFile::read(path.string(), text, error, maxMapBytes)) {
+        // The reader names the file itself; keep what follows its name.
+        size_t colon = error.find(": ");
+        why = colon == std::string::npos ? error : error.substr(colon + 2);
         return false;
     }
     try {
@@ -659,9 +657,12 @@ private:
     }
 
     /// Sets an object's keys and component fields from a property list.
-    void applyProperties(const json& props, json& g, const std::string& loc, const std::vector<std::string>& skip,
+    void applyProperties(const json& unsorted, json& g, const std::string& loc, const std::vector<std::string>& skip,
                          double* z = nullptr, double* sx = nullptr, double* sy = nullptr, bool* scaled = nullptr) {
-        if (!props.is_array()) return;
+        if (!unsorted.is_array()) return;
+        // By name, as the editor saves them: components come in that order whatever wrote the file.
+        json props = unsorted;
+        std::stable_sort(props.begin(), props.end(), [](const json& a, const json& b) { return str(a, "name") < str(b, "name"); });
         for (const json& p : props) {
             if (!p.is_object()) continue;
             std::string pname = str(p, "name"), ptype = str(p, "type");
