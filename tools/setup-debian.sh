@@ -9,7 +9,7 @@ packages=(
   libbox2d-dev libglm-dev nlohmann-json3-dev libsqlite3-dev sqlite3
   libcurl4-openssl-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev
+  clang-15 libclang-common-15-dev
   fonts-comfortaa fonts-dejavu-core
   tiled libqt5svg5
 )

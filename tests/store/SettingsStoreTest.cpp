@@ -533,7 +533,7 @@ TEST_F(StoreFolder, ReadOnlyStoreIsReadIntoMemoryAndLeftAlone) {
         EXPECT_EQ(store.getInt("Unlocked_Level"), 5); // this run still shows the progress
         store.setInt("Unlocked_Level", 6);
         EXPECT_EQ(store.getInt("Unlocked_Level"), 6);
-        EXPECT_TRUE(Log::containsSinceMark("not writable"));
+        EXPECT_TRUE(Log::containsSinceMark("the file is left as it is"));
     }
     fs::permissions(dir, fs::perms::owner_all);
     EXPECT_TRUE(readAll(storeFile()) == before) << "the read-only store was changed";
