@@ -1,6 +1,7 @@
 // The services server on 127.0.0.1: two game instances with their own data folders sharing one
 // cloud, a conflict between their saves, requests the server must refuse, answers the client
-// must not trust, and the canopy --services-server command.
+// must not trust, and the canopy --services-server command, going down and coming back while
+// two phones save.
 
 #include "platform/services/ServicesServer.h"
 
@@ -170,6 +171,7 @@ TEST_F(SharedCloud, WithTheServerDownTheLastVersionOpensFromTheDevicesCopy) {
     signIn(a, "NewPlayer");
     a.enableSavedGames();
     commit(a, open(a), "level 4", 20 * minute);
+    const int port = server.port();
     server.stop();
 
     ServicesStatus status = ServicesStatus::Success;
@@ -194,115 +196,23 @@ TEST_F(SharedCloud, WithTheServerDownTheLastVersionOpensFromTheDevicesCopy) {
     EXPECT_FALSE(ok);
     EXPECT_FALSE(screen());
     EXPECT_TRUE(a.isSignedIn()); // a device that cannot check its player stays signed in
-}
 
-// The game's own save and load on two phones: phone B saves level 9 after 63 minutes of play;
-// phone A, offline, saves level 4 after 59 from the older version. A keeps its save through a
-// restart and sends it when the server is back; the longest played version stays, and A's
-// can still be picked from the saved-game screen.
-TEST_F(SharedCloud, TwoPhonesTheOfflineSaveArrivesLaterAndNeitherVersionIsLost) {
-    DeviceGameServices::Options quick;
-    quick.retryMs = 20;
-    DeviceGameServices* a = &device("phoneA", client(), quick);
-    DeviceGameServices& b = device("phoneB", client());
-    signIn(*a, "NewPlayer");
-    signIn(b, "Player Player 1");
-    b.enableSavedGames();
-    Prefs::use(nullptr);
-    Prefs::DeleteAll();
-    GameServices::use(a);
-    GameObject* label = engine.createObject("Status");
-    Text* status = label->addComponent<Text>();
-    CloudSaver* saver = engine.createObject("CloudSaver")->addComponent<CloudSaver>();
-    saver->Status = status;
-    frame(); // start: saved games enabled on A, A's queued saves reported to this saver
-    CloudSaver::resetPlayedClock();
-    auto play = [&](int minutes) { engine.runFrame(float(minutes) * 60.0f); };
-    auto progress = [](int level, int coins) {
-        Prefs::SetInt("Level", level);
-        Prefs::SetInt("Total_Coins", coins);
-        Prefs::SetInt("Unlocked_Level", level - 1);
-    };
-
-    progress(4, 100);
-    play(58);
-    saver->SaveGame();
-    settle();
-    ASSERT_EQ(status->text, "Saved");
-
-    // B takes the save over, plays five minutes more and saves level 9.
-    GameServices::use(&b);
-    Prefs::DeleteAll();
-    saver->LoadGame();
-    settle();
-    ASSERT_EQ(status->text, "Loaded");
-    EXPECT_EQ(Prefs::GetInt("Total_Coins"), 100);
-    progress(9, 9999);
-    play(5);
-    saver->SaveGame();
-    settle();
-    ASSERT_EQ(status->text, "Saved");
-
-    // The server stops. A, which last saw the 58-minute version, plays a minute and saves.
-    const int port = server.port();
-    const std::string url = server.url();
-    server.stop();
-    GameServices::use(a);
-    progress(4, 150);
-    play(1);
-    saver->SaveGame();
-    settle();
-    EXPECT_EQ(status->text, "Saved here, sends later");
-    std::vector<ServicesDatabase::PendingCommit> kept = databases[0]->pendingCommits();
-    ASSERT_EQ(kept.size(), 1u);
-    EXPECT_EQ(kept[0].baseRevision, 1);
-    EXPECT_NEAR(double(kept[0].playedMs), double(59 * minute), 1000); // 58 + 1, not 58 % 60 + 1
-
-    // A's game restarts meanwhile: the save waits in its data folder.
-    devices.front().reset();
-    databases.front()->close();
-    databases.front() = std::make_shared<ServicesDatabase>();
-    databases.front()->open(folder("phoneA"));
-    devices.front() = std::make_unique<DeviceGameServices>(
-        databases.front(), std::make_shared<HttpGameCloud>(url), ServicesCatalogue::fromConfig(), quick);
-    a = devices.front().get();
-    GameServices::use(a);
-    saver->start();
-    ASSERT_TRUE(a->isSignedIn());
-    ASSERT_EQ(databases.front()->pendingCommits().size(), 1u);
-
-    // The server answers again: A sends its save by itself, and the label says so.
+    // The server comes back without the version that save was made from (its data was reset):
+    // the kept save is refused, not taken and dropped later, and it leaves the queue.
+    std::optional<CloudPlayer> me = databases[0]->rememberedPlayer();
+    ASSERT_TRUE(me);
+    ASSERT_TRUE(cloud.deleteSave(me->id, "MySaveGame").ok());
     std::string error;
     ASSERT_TRUE(server.start(cloud, port, error)) << error;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (status->text != "Saved" && std::chrono::steady_clock::now() < deadline) {
-        frame();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    EXPECT_EQ(status->text, "Saved");
-    EXPECT_TRUE(databases.front()->pendingCommits().empty());
-
-    // Settled by the true played time: B's 63 minutes of level 9 beat A's 59 of level 4.
-    Prefs::DeleteAll();
-    saver->LoadGame();
+    ServicesStatus sent = ServicesStatus::Internal;
+    a.setQueuedCommitListener([&](const std::string&, ServicesStatus s, SavedGameMetadata) { sent = s; });
+    a.reportScore(GPGSIds::leaderboard_top_score, 5); // the next request sends the kept save first
     settle();
-    EXPECT_EQ(status->text, "Loaded");
-    EXPECT_EQ(Prefs::GetInt("Level"), 9);
-    EXPECT_EQ(Prefs::GetInt("Total_Coins"), 9999);
-    EXPECT_NEAR(double(saver->currentGame.metadata.playedTimeMs), double(63 * minute), 1000);
-
-    // A's version is another saved game the player can pick, and picking it brings it back.
-    saver->ShowSelectUI();
-    settle();
-    GameObject* other = onScreen("MySaveGame~other-1");
-    ASSERT_TRUE(other && onScreen("MySaveGame"));
-    EXPECT_EQ(textOf(find(other, "Played")), "Played 59 min");
-    click(other);
-    settle();
-    EXPECT_EQ(status->text, "Loaded");
-    EXPECT_EQ(Prefs::GetInt("Level"), 4);
-    EXPECT_EQ(Prefs::GetInt("Total_Coins"), 150);
-    Prefs::DeleteAll();
+    EXPECT_EQ(sent, ServicesStatus::Conflict);
+    EXPECT_TRUE(databases[0]->pendingCommits().empty());
+    std::vector<SavedGameMetadata> saves;
+    ASSERT_TRUE(cloud.listSaves(me->id, saves).ok());
+    EXPECT_TRUE(saves.empty());
 }
 
 TEST_F(SharedCloud, TheServerRefusesWhatIsNotAGameRequest) {
@@ -465,7 +375,7 @@ TEST(ServicesClient, OnlyThisMachineAndOnlyWellFormedAnswers) {
 }
 
 // Starts canopy --services-server --port 0 and returns its address from what it prints.
-pid_t startServerProgram(const std::string& dataDir, std::string& url) {
+pid_t startServerProgram(const std::string& dataDir, std::string& url, int port = 0) {
     int out[2];
     if (pipe(out) != 0) return -1;
     posix_spawn_file_actions_t actions;
@@ -473,8 +383,8 @@ pid_t startServerProgram(const std::string& dataDir, std::string& url) {
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_addclose(&actions, out[0]);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    std::vector<std::string> args = {CANOPY_BINARY, "--services-server", "--port",
-                                     "0",           "--data-dir",        dataDir};
+    std::vector<std::string> args = {CANOPY_BINARY,          "--services-server", "--port",
+                                     std::to_string(port), "--data-dir",        dataDir};
     std::vector<char*> argv;
     for (std::string& a : args)
         argv.push_back(a.data());
@@ -523,6 +433,153 @@ TEST(ServicesServerProgram, ServesUntilStoppedAndKeepsItsData) {
     }
     std::filesystem::remove_all(dir);
     Log::setEcho(true);
+}
+
+// A services server run as its own program (canopy --services-server), stopped and started
+// again on the same port like a real server going down and coming back.
+class ProgramCloud : public ServicesFixture {
+protected:
+    ProgramCloud() {
+        if (!std::filesystem::exists(CANOPY_BINARY)) return;
+        startServer(0);
+        if (size_t colon = url.rfind(':'); colon != std::string::npos) port = std::atoi(url.c_str() + colon + 1);
+    }
+    ~ProgramCloud() override {
+        devices.clear();
+        stopServer();
+    }
+    void startServer(int onPort) {
+        std::string printed;
+        pid = startServerProgram(folder("cloud"), printed, onPort);
+        if (url.empty()) url = printed;
+    }
+    void stopServer() {
+        if (pid <= 0) return;
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+        pid = -1;
+    }
+    void signIn(DeviceGameServices& d, const std::string& button) {
+        GameServices::use(&d);
+        bool ok = false;
+        d.authenticate([&](bool r) { ok = r; });
+        settle();
+        click(button);
+        settle();
+        EXPECT_TRUE(ok) << button;
+    }
+    pid_t pid = -1;
+    std::string url;
+    int port = 0;
+};
+
+// The game's own save and load on two phones: phone B saves level 9 after 63 minutes of play;
+// phone A, offline, saves level 4 after 59 from the older version. A keeps its save through a
+// restart and sends it when the server is back; the longest played version stays, and A's
+// can still be picked from the saved-game screen.
+TEST_F(ProgramCloud, TwoPhonesTheOfflineSaveArrivesLaterAndNeitherVersionIsLost) {
+    if (!std::filesystem::exists(CANOPY_BINARY)) GTEST_SKIP() << "canopy is not built";
+    DeviceGameServices::Options quick;
+    quick.retryMs = 20;
+    ASSERT_FALSE(url.empty()) << "the services server did not start";
+    DeviceGameServices* a = &device("phoneA", std::make_shared<HttpGameCloud>(url), quick);
+    DeviceGameServices& b = device("phoneB", std::make_shared<HttpGameCloud>(url));
+    signIn(*a, "NewPlayer");
+    signIn(b, "Player Player 1");
+    b.enableSavedGames();
+    Prefs::use(nullptr);
+    Prefs::DeleteAll();
+    GameServices::use(a);
+    GameObject* label = engine.createObject("Status");
+    Text* status = label->addComponent<Text>();
+    CloudSaver* saver = engine.createObject("CloudSaver")->addComponent<CloudSaver>();
+    saver->Status = status;
+    frame(); // start: saved games enabled on A, A's queued saves reported to this saver
+    CloudSaver::resetPlayedClock();
+    auto play = [&](int minutes) { engine.runFrame(float(minutes) * 60.0f); };
+    auto progress = [](int level, int coins) {
+        Prefs::SetInt("Level", level);
+        Prefs::SetInt("Total_Coins", coins);
+        Prefs::SetInt("Unlocked_Level", level - 1);
+    };
+
+    progress(4, 100);
+    play(58);
+    saver->SaveGame();
+    settle();
+    ASSERT_EQ(status->text, "Saved");
+
+    // B takes the save over, plays five minutes more and saves level 9.
+    GameServices::use(&b);
+    Prefs::DeleteAll();
+    saver->LoadGame();
+    settle();
+    ASSERT_EQ(status->text, "Loaded");
+    EXPECT_EQ(Prefs::GetInt("Total_Coins"), 100);
+    progress(9, 9999);
+    play(5);
+    saver->SaveGame();
+    settle();
+    ASSERT_EQ(status->text, "Saved");
+
+    // The server stops. A, which last saw the 58-minute version, plays a minute and saves.
+    stopServer();
+    GameServices::use(a);
+    progress(4, 150);
+    play(1);
+    saver->SaveGame();
+    settle();
+    EXPECT_EQ(status->text, "Saved here, sends later");
+    std::vector<ServicesDatabase::PendingCommit> kept = databases[0]->pendingCommits();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].baseRevision, 1);
+    EXPECT_NEAR(double(kept[0].playedMs), double(59 * minute), 1000); // 58 + 1, not 58 % 60 + 1
+
+    // A's game restarts meanwhile: the save waits in its data folder.
+    devices.front().reset();
+    databases.front()->close();
+    databases.front() = std::make_shared<ServicesDatabase>();
+    databases.front()->open(folder("phoneA"));
+    devices.front() = std::make_unique<DeviceGameServices>(
+        databases.front(), std::make_shared<HttpGameCloud>(url), ServicesCatalogue::fromConfig(), quick);
+    a = devices.front().get();
+    GameServices::use(a);
+    saver->start();
+    ASSERT_TRUE(a->isSignedIn());
+    ASSERT_EQ(databases.front()->pendingCommits().size(), 1u);
+
+    // The server answers again: A sends its save by itself, and the label says so.
+    startServer(port);
+    ASSERT_GT(pid, 0);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (status->text != "Saved" && std::chrono::steady_clock::now() < deadline) {
+        frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(status->text, "Saved");
+    EXPECT_TRUE(databases.front()->pendingCommits().empty());
+
+    // Settled by the true played time: B's 63 minutes of level 9 beat A's 59 of level 4.
+    Prefs::DeleteAll();
+    saver->LoadGame();
+    settle();
+    EXPECT_EQ(status->text, "Loaded");
+    EXPECT_EQ(Prefs::GetInt("Level"), 9);
+    EXPECT_EQ(Prefs::GetInt("Total_Coins"), 9999);
+    EXPECT_NEAR(double(saver->currentGame.metadata.playedTimeMs), double(63 * minute), 1000);
+
+    // A's version is another saved game the player can pick, and picking it brings it back.
+    saver->ShowSelectUI();
+    settle();
+    GameObject* other = onScreen("MySaveGame~other-1");
+    ASSERT_TRUE(other && onScreen("MySaveGame"));
+    EXPECT_EQ(textOf(find(other, "Played")), "Played 59 min");
+    click(other);
+    settle();
+    EXPECT_EQ(status->text, "Loaded");
+    EXPECT_EQ(Prefs::GetInt("Level"), 4);
+    EXPECT_EQ(Prefs::GetInt("Total_Coins"), 150);
+    Prefs::DeleteAll();
 }
 
 } // namespace
