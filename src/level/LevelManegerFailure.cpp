@@ -16,6 +16,7 @@
 #include "services/AdsControl.h"
 #include "services/IronSourceManager.h"
 
+#include <algorithm>
 #include <climits>
 #include <initializer_list>
 #include <string>
@@ -28,6 +29,10 @@ constexpr int contentChild = 1, revivesChild = 1, scoreChild = 2, countdownChild
 constexpr int videoButton = 0, paidButton = 1;
 constexpr int classicChildren[] = {3, 4};
 constexpr float framesPerStep = 20; // countdown frames per second shown; 5 steps in all
+// The countdown's frames are frames of a 60 Hz display: a faster display (up to 240 Hz in a
+// window) would run the offer out before the player has read it, and a stalled frame counts as
+// one, so no number is skipped while the first picture after an advert is drawn.
+constexpr float countdownFrameRate = 60; // Hz
 
 Transform* childPath(GameObject* root, std::initializer_list<int> path) {
     if (!root) return nullptr;
@@ -134,7 +139,7 @@ void LevelManeger::countdownStep() {
     GameObject* panel = GameOverPopUp.get();
     if (IntrestedInRevive || !GameOverMenuNew || !panel || !panel->activeInHierarchy()) return;
     if (FindObjectOfType<TestAdvertScreen>()) return;
-    Timmer += 1;
+    Timmer += std::min(1.0f, Time::unscaledDeltaTime() * countdownFrameRate);
     const float q = Timmer / framesPerStep;
     if (q >= 5) {
         setCountdownLabel("1");

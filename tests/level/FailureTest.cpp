@@ -107,6 +107,25 @@ TEST_F(Failure, TheCountdownShowsFiveToOneOverAHundredFramesThenTheMenu) {
     EXPECT_EQ(countdown->text, "1");
 }
 
+TEST_F(Failure, TheCountdownLastsAsLongOnAFastDisplayAndSkipsNoNumberOnAStall) {
+    launch(0);
+    reachCheckpoint();
+    act(4);
+    auto run = [this](int n, float dt) {
+        for (int i = 0; i < n; ++i) engine->runFrame(dt);
+    };
+    run(100, 1.0f / 240); // a window on a 240 Hz display: 0.42 s
+    EXPECT_EQ(countdown->text, "4");
+    run(1, 0.1f); // a stalled frame counts as one
+    EXPECT_EQ(countdown->text, "4");
+    run(60, 1.0f / 240);
+    EXPECT_EQ(countdown->text, "3");
+    EXPECT_TRUE(gameOver->activeSelf());
+    run(240, 1.0f / 240);
+    EXPECT_FALSE(gameOver->activeSelf());
+    EXPECT_TRUE(gameOverMenu->activeSelf());
+}
+
 TEST_F(Failure, ARevivePressStopsTheCountdownForThisGameOver) {
     launch(0);
     reachCheckpoint();
