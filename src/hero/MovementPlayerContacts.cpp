@@ -11,6 +11,19 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
 
+namespace {
+
+// A contact holds the hero up when it pushes him upwards; a ledge's side or underside does not.
+bool holdsUp(const Collision& c) {
+    for (const ContactPoint& p : c.contacts)
+        if (p.normal.y > 0.5f) return true;
+    return false;
+}
+
+constexpr float risingSpeed = 1.0f; // units per second up: above this the hero has left the ground
+
+} // namespace
+
 void MovementPlayer::fixedUpdate() {
     CameraMovement* camera = CameraMovement::instance.get();
     if (!camera) return;
@@ -86,7 +99,12 @@ void MovementPlayer::onCollisionEnter(Collision& collision) {
 }
 
 void MovementPlayer::onCollisionStay(Collision& collision) {
-    if (collision.gameObject && collision.gameObject->compareTag("platform") && !IsSpring) jump = false;
+    if (!collision.gameObject || !collision.gameObject->compareTag("platform") || IsSpring) return;
+    // Standing on it: grounded, in the standing pose. A jump blocked at once by a ledge over the
+    // hero's head never leaves the ground, so no landing contact would ever clear its pose.
+    const Rigidbody* body = rb.get();
+    const bool rising = body && body->velocity().y > risingSpeed;
+    if (holdsUp(collision) && !rising) land();
 }
 
 void MovementPlayer::onCollisionExit(Collision& collision) {
