@@ -1,5 +1,7 @@
 #include "services/CloudSaver.h"
 
+#include "economy/CoinLabels.h"
+#include "economy/ShopScreen.h"
 #include "hero/Initialization.h"
 #include "hero/PlayerManeger.h"
 #include "level/LevelManeger.h"
@@ -263,6 +265,9 @@ bool CloudSaver::RestoreBytes(const std::vector<uint8_t>& bytes, const std::stri
         Log::error(cat("Cloud save refused: ", source, ": ", error, "; nothing was restored"));
         return false;
     }
+    // The restored balance is the one every coin label shows from now on.
+    ShopScreen::LoadWallet();
+    CoinLabels::showBalance();
     return true;
 }
 
