@@ -101,11 +101,12 @@ TEST(CoverGrid, LeavesOutOnlyWhatLaterOpaqueCopiesCoverWhole) {
 // Draws the same commands on SDL's software renderer, pictures cut or whole.
 struct SoftwareFrame {
     std::unique_ptr<RenderBackend> backend;
-    explicit SoftwareFrame(bool whole) {
+    explicit SoftwareFrame(bool whole, bool rendererScales = false) {
         BackendOptions o;
         o.kind = BackendOptions::Kind::Software;
         o.width = 320, o.height = 180;
         o.wholePictures = whole;
+        o.rendererScales = rendererScales;
         std::string error;
         backend = makeBackend(o, error);
         EXPECT_TRUE(backend) << error;
@@ -174,6 +175,48 @@ TEST(SoftwareRenderer, CutPicturesDrawTheSameFrameWithLessBlending) {
     differ = 0;
     for (size_t i = 0; i < got.pixels.size(); ++i) differ += expected.pixels[i] != got.pixels[i];
     EXPECT_EQ(differ, 0);
+}
+
+// A renderer that scales and turns (accelerated): small pictures come from shared atlas pages
+// and a run of them is one geometry call, however many coins and enemies are on screen.
+TEST(ScalingRenderer, SmallSpritesAreBatchedAndLookTheSame) {
+    Log::setEcho(false);
+    auto coin = Sprite::fromSvg(R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="40" height="40"><circle cx="20" cy="20" r="16" fill="#ffc107"/></svg>)svg", "coin");
+    auto beetle = Sprite::fromSvg(R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="60" height="40"><ellipse cx="30" cy="24" rx="26" ry="14" fill="#6a1b9a"/></svg>)svg", "beetle");
+    auto ground = Sprite::fromSvg(svgSquare("#5d4037", 400), "ground");
+    auto scene = [&](int coins) {
+        std::vector<DrawCommand> frame;
+        frame.push_back(DrawCommand::rect(ground.get(), {0, 120}, {320, 180}, Color::white()));
+        for (int i = 0; i < coins; ++i) {
+            float x = float(8 + (i * 37) % 290), y = float(10 + (i * 53) % 100);
+            frame.push_back(DrawCommand::rect(i % 3 ? coin.get() : beetle.get(), {x, y}, {x + 24, y + 20}, Color::white()));
+            if (i % 4 == 0) {  // turned a quarter: the quad's corners move round by one
+                DrawCommand& c = frame.back();
+                glm::vec2 first = c.corners[0];
+                for (int k = 0; k < 3; ++k) c.corners[k] = c.corners[k + 1];
+                c.corners[3] = first;
+            }
+        }
+        return frame;
+    };
+    SoftwareFrame one(true, true), batched(false, true);
+    std::vector<DrawCommand> few = scene(12), many = scene(48);
+    PixelImage expected = one.draw(many), got = batched.draw(many);
+    int callsMany = batched.backend->stats().copies;
+    EXPECT_EQ(one.backend->stats().copies, 49);
+    EXPECT_LE(callsMany, 3);  // the ground, then every small sprite from one atlas page
+    batched.draw(few);
+    EXPECT_EQ(batched.backend->stats().copies, callsMany);
+
+    int differ = 0;
+    for (size_t i = 0; i < got.pixels.size(); ++i)
+        if (!near(rgb(expected.pixels[i]), rgb(got.pixels[i]), 24)) ++differ;
+    // Turned sprites are rasterised as triangles here and copied turned there: their outlines
+    // land within a pixel of each other. A wrong atlas place or turn would move whole sprites.
+    EXPECT_LT(differ, int(got.pixels.size()) / 50) << "pixels that differ by more than a shade";
+    EXPECT_TRUE(near(rgb(got.at(8 + 12, 10 + 10)), {0x6a, 0x1b, 0x9a}, 24));  // the first beetle, turned
+    EXPECT_EQ(rgb(got.at(45 + 12, 63 + 10)).r, rgb(expected.at(45 + 12, 63 + 10)).r);  // a coin
+    EXPECT_TRUE(near(rgb(got.at(160, 170)), {0x5d, 0x40, 0x37}));
 }
 
 }  // namespace

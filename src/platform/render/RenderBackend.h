@@ -53,6 +53,9 @@ struct BackendOptions {
     bool forceSoftware = false;  // windowed: skip the accelerated renderer
     // Every picture drawn whole and blended, as one texture (comparisons: the picture must not change).
     bool wholePictures = false;
+    // Software: the renderer scales, turns and tints pictures itself, as an accelerated one does
+    // (tests of that path without a graphics card).
+    bool rendererScales = false;
     // Prepared pictures and rasters kept between frames; past it, what the frame did not draw goes.
     size_t cacheBytes = size_t(96) << 20;  // a busy level draws from 30-50 MB
 };

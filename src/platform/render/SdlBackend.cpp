@@ -113,6 +113,20 @@ struct Part {
     SDL_Texture* texture = nullptr;
     int x = 0, y = 0, w = 0, h = 0;
     bool opaque = false;
+    int page = -1;           // in atlas page `page` at (ax, ay); -1: a texture of its own
+    int ax = 0, ay = 0;
+};
+
+// Small pictures for a renderer that scales and turns (accelerated) share a few large textures,
+// so that a screen of coins and enemies is drawn in a few geometry calls, not a copy each.
+constexpr int atlasSide = 1024;
+constexpr int atlasMaxPicture = 128;  // px; larger pictures keep a texture of their own
+constexpr int maxAtlasPages = 8;
+
+struct AtlasPage {
+    SDL_Texture* texture = nullptr;
+    int shelfX = 0, shelfY = 0, shelfH = 0;  // pictures are put in rows ("shelves"), left to right
+    int live = 0;                            // pictures in it; at 0 it is emptied for reuse
 };
 
 struct Prepared {
@@ -158,17 +172,18 @@ public:
 
     // SDL's software renderer drawing into a frame of our own, as it draws into a window that has
     // no accelerated renderer: for benchmarks and tests of that path without a display.
-    bool openSoftware(int w, int h, std::string& error) {
+    bool openSoftware(int w, int h, bool rendererScales, std::string& error) {
         offscreen_ = SDL_CreateRGBSurfaceWithFormat(0, std::max(1, w), std::max(1, h), 32, SDL_PIXELFORMAT_RGB888);
         renderer_ = offscreen_ ? SDL_CreateSoftwareRenderer(offscreen_) : nullptr;
         if (!renderer_) {
             error = cat("cannot make a software renderer: ", SDL_GetError());
             return false;
         }
-        bake_ = true;
-        defer_ = !wholePictures_;
+        bake_ = !rendererScales;
+        defer_ = bake_ && !wholePictures_;
+        batch_ = !bake_ && !wholePictures_;
         opaqueFormat_ = SDL_PIXELFORMAT_RGB888;
-        describe_ = cat("software renderer ", w, "x", h);
+        describe_ = cat("software renderer ", w, "x", h, rendererScales ? ", scaling and turning" : "");
         return true;
     }
 
@@ -212,6 +227,7 @@ public:
             if (SDL_BYTESPERPIXEL(format) == 4 && !SDL_ISPIXELFORMAT_ALPHA(format)) opaqueFormat_ = format;
             defer_ = !wholePictures_;
         }
+        batch_ = !bake_ && !wholePictures_;
         vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
         describe_ = cat("window, renderer ", info.name, vsync_ ? ", vsync" : "");
         return true;
@@ -343,6 +359,7 @@ public:
 
     void end(bool present) override {
         flush();
+        flushBatch();
         if (present && renderer_) SDL_RenderPresent(renderer_);
         if (present && compositor_ && window_) presentSurface();
         if (frame_ % 60 == 0 || bytes_ > cacheBytes_) evict();
@@ -353,6 +370,7 @@ public:
 
     bool readPixels(PixelImage& out) override {
         flush();
+        flushBatch();
         if (compositor_) {
             out = compositor_->frame();
             return true;
@@ -373,7 +391,11 @@ public:
     std::string describe() const override { return describe_; }
 
     void clearCaches() override {
+        vertices_.clear(), indices_.clear();
+        batchTexture_ = nullptr;
         for (auto& [k, p] : prepared_) destroyParts(p);
+        for (AtlasPage& page : pages_) SDL_DestroyTexture(page.texture);
+        pages_.clear();
         prepared_.clear();
         rasters_.clear();
         bytes_ = 0;
@@ -398,8 +420,14 @@ private:
         SDL_UpdateWindowSurface(window_);
     }
 
-    static void destroyParts(Prepared& p) {
-        for (Part& part : p.parts) SDL_DestroyTexture(part.texture);
+    void destroyParts(Prepared& p) {
+        for (Part& part : p.parts) {
+            if (part.page < 0) {
+                SDL_DestroyTexture(part.texture);
+            } else if (AtlasPage& page = pages_[size_t(part.page)]; --page.live == 0) {
+                clearPage(page);
+            }
+        }
         p.parts.clear();
     }
 
@@ -416,6 +444,7 @@ private:
         }
         // An opaque colour replaces what is under it: the same pixels, without blending.
         bool blend = channel(c.a) < 255;
+        flushBatch();
         if (defer_) {
             Deferred d;
             d.fill = {q.boundsMin.x, q.boundsMin.y, q.boundsMax.x - q.boundsMin.x, q.boundsMax.y - q.boundsMin.y};
@@ -439,6 +468,10 @@ private:
             SDL_Rect whole{0, 0, p.w, p.h};
             const SDL_Rect& s = src ? *src : whole;
             compositor_->draw(*p.spans, int(dst.x), int(dst.y), s.x, s.y, s.w, s.h, mod);
+            return;
+        }
+        if (!bake_ && batch_) {
+            if (!p.parts.empty()) addQuad(p.parts.front(), src ? *src : SDL_Rect{0, 0, p.w, p.h}, dst, mod, angle);
             return;
         }
         if (!bake_) {
@@ -471,6 +504,72 @@ private:
             SDL_RenderCopyF(renderer_, part.texture, &from, &to);
             count(to, blend);
         }
+    }
+
+    // Queues the part `src` of a picture turned by `angle` about the centre of `dst`, as two
+    // triangles; quads of one texture in a row go to the renderer in one call.
+    void addQuad(const Part& part, const SDL_Rect& src, const SDL_FRect& dst, Color mod, float angle) {
+        bool blend = part.page >= 0 || !part.opaque || channel(mod.a) < 255;  // atlas edges fade into their margin
+        if (part.texture != batchTexture_ || blend != batchBlend_) flushBatch();
+        batchTexture_ = part.texture, batchBlend_ = blend;
+        float tw = part.page >= 0 ? float(atlasSide) : float(part.w), th = part.page >= 0 ? float(atlasSide) : float(part.h);
+        float u0 = float(part.ax + src.x) / tw, v0 = float(part.ay + src.y) / th;
+        float u1 = float(part.ax + src.x + src.w) / tw, v1 = float(part.ay + src.y + src.h) / th;
+        float rad = angle * 3.14159265358979f / 180.0f, cs = std::cos(rad), sn = std::sin(rad);
+        glm::vec2 c{dst.x + dst.w / 2, dst.y + dst.h / 2};
+        SDL_Color colour{channel(mod.r), channel(mod.g), channel(mod.b), channel(mod.a)};
+        const glm::vec2 local[4] = {{-dst.w / 2, -dst.h / 2}, {dst.w / 2, -dst.h / 2}, {dst.w / 2, dst.h / 2}, {-dst.w / 2, dst.h / 2}};
+        const SDL_FPoint uv[4] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
+        int first = int(vertices_.size());
+        for (int i = 0; i < 4; ++i) {
+            glm::vec2 at{c.x + local[i].x * cs - local[i].y * sn, c.y + local[i].x * sn + local[i].y * cs};
+            vertices_.push_back({{at.x, at.y}, colour, uv[i]});
+        }
+        for (int i : {0, 1, 2, 0, 2, 3}) indices_.push_back(first + i);
+        count(dst, blend, false);
+    }
+
+    void flushBatch() {
+        if (vertices_.empty()) return;
+        SDL_SetTextureBlendMode(batchTexture_, batchBlend_ ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+        SDL_RenderGeometry(renderer_, batchTexture_, vertices_.data(), int(vertices_.size()), indices_.data(), int(indices_.size()));
+        ++stats_.copies;
+        vertices_.clear(), indices_.clear();
+        batchTexture_ = nullptr;
+    }
+
+    // A place for a w x h picture in the atlas, with a clear pixel around it; false when full.
+    bool placeInAtlas(Part& part, const PixelImage& picture) {
+        int w = picture.width + 2, h = picture.height + 2;
+        if (picture.width > atlasMaxPicture || picture.height > atlasMaxPicture) return false;
+        for (int i = 0; i <= int(pages_.size()) && i < maxAtlasPages; ++i) {
+            if (i == int(pages_.size())) {
+                AtlasPage page;
+                page.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, atlasSide, atlasSide);
+                if (!page.texture) return false;
+                clearPage(page);
+                SDL_SetTextureScaleMode(page.texture, SDL_ScaleModeLinear);
+                pages_.push_back(page);
+                bytes_ += size_t(atlasSide) * atlasSide * 4;
+            }
+            AtlasPage& page = pages_[size_t(i)];
+            if (page.shelfX + w > atlasSide) page.shelfY += page.shelfH, page.shelfX = 0, page.shelfH = 0;
+            if (page.shelfY + h > atlasSide) continue;
+            part.texture = page.texture, part.page = i;
+            part.ax = page.shelfX + 1, part.ay = page.shelfY + 1;
+            SDL_Rect at{part.ax, part.ay, picture.width, picture.height};
+            SDL_UpdateTexture(page.texture, &at, picture.pixels.data(), picture.width * 4);
+            page.shelfX += w, page.shelfH = std::max(page.shelfH, h);
+            ++page.live;
+            return true;
+        }
+        return false;
+    }
+
+    static void clearPage(AtlasPage& page) {
+        std::vector<uint32_t> clear(size_t(atlasSide) * atlasSide, 0);
+        SDL_UpdateTexture(page.texture, nullptr, clear.data(), atlasSide * 4);
+        page.shelfX = page.shelfY = page.shelfH = 0;
     }
 
     // Draws the frame's copies, each only as far as a later opaque copy leaves it to be seen (the
@@ -520,10 +619,10 @@ private:
     }
 
     // What a copy or fill costs: its destination pixels on screen, and whether they are blended.
-    void count(const SDL_FRect& r, bool blend) {
+    void count(const SDL_FRect& r, bool blend, bool oneCall = true) {
         float w = std::min(r.x + r.w, screenW_) - std::max(r.x, 0.0f), h = std::min(r.y + r.h, screenH_) - std::max(r.y, 0.0f);
         if (w <= 0 || h <= 0) return;
-        ++stats_.copies;
+        if (oneCall) ++stats_.copies;
         double px = double(w) * double(h);
         stats_.pixelsDrawn += px;
         if (blend) stats_.pixelsBlended += px;
@@ -602,6 +701,13 @@ private:
             std::vector<PixelOps::Piece> pieces;
             if (bake_ && !wholePictures_) pieces = PixelOps::pieces(picture, pieceTile);
             else pieces.push_back({0, 0, picture.width, picture.height, !wholePictures_ && opaque(picture)});
+            if (batch_) {
+                Part part{nullptr, 0, 0, picture.width, picture.height, pieces[0].opaque};
+                if (placeInAtlas(part, picture)) {
+                    p.parts.push_back(part);
+                    pieces.clear();
+                }
+            }
             for (const PixelOps::Piece& piece : pieces) {
                 Part part{nullptr, piece.x, piece.y, piece.width, piece.height, piece.opaque};
                 // An opaque piece in the frame's own format is copied row by row as it is; in
@@ -737,6 +843,13 @@ private:
         SDL_FRect fill{};
     };
     bool defer_ = false, flushed_ = true;
+    // A renderer that scales and turns: small pictures in atlas pages, quads batched by texture.
+    bool batch_ = false;
+    std::vector<AtlasPage> pages_;
+    std::vector<SDL_Vertex> vertices_;
+    std::vector<int> indices_;
+    SDL_Texture* batchTexture_ = nullptr;
+    bool batchBlend_ = true;
     Color clear_;
     std::vector<Deferred> pending_;
     std::vector<PixelRect> bands_;
@@ -769,7 +882,7 @@ std::unique_ptr<RenderBackend> makeBackend(const BackendOptions& options, std::s
     if (options.kind == BackendOptions::Kind::Null) return std::make_unique<NullBackend>(options.width, options.height);
     auto backend = std::make_unique<SdlBackend>(options);
     bool ok = options.kind == BackendOptions::Kind::Headless   ? backend->openHeadless(options.width, options.height, error)
-              : options.kind == BackendOptions::Kind::Software ? backend->openSoftware(options.width, options.height, error)
+              : options.kind == BackendOptions::Kind::Software ? backend->openSoftware(options.width, options.height, options.rendererScales, error)
                                                                : backend->openWindow(options, error);
     if (!ok) return nullptr;
     return backend;
