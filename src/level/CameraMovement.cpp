@@ -1,10 +1,12 @@
 #include "level/CameraMovement.h"
 
+#include "hero/MovementPlayer.h"
 #include "level/Statemachine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/render/Camera.h"
 
 #include <algorithm>
@@ -76,6 +78,29 @@ float smoothDamp(float current, float target, float& velocity, float smoothTime,
 void CameraMovement::awake() {
     instance = this;
     offset = transform()->position();
+    // The scene's height frames the normal view; the zoomed view keeps the ground at the same place
+    // on screen, above the on-screen controls.
+    baseHeight_ = CamHeight;
+}
+
+float CameraMovement::followHeight(const GameObject& hero) {
+    const float y = hero.transform().position().y;
+    const auto* mover = hero.getComponent<MovementPlayer>();
+    const auto* body = hero.getComponent<Rigidbody>();
+    // A bounce off a spring leaves the jump flag clear, so a rising or falling body counts as airborne too.
+    constexpr float still = 0.5f; // units per second
+    const bool airborne = (mover && mover->jump) || (body && std::abs(body->velocity().y) > still);
+    if (!airborne || !standKnown_) {
+        standY_ = y;
+        standKnown_ = true;
+    } else {
+        standY_ = std::min(standY_, y);
+        float view = normalSize;
+        if (const Camera* lens = gameObject()->getComponent<Camera>()) view = lens->orthographicSize;
+        const float highest = standY_ + CamHeight + view - headroom - heroTop;
+        if (y > highest) standY_ += y - highest;
+    }
+    return standY_ + CamHeight;
 }
 
 void CameraMovement::cam() {
@@ -84,6 +109,7 @@ void CameraMovement::cam() {
     if (!hero) return;
     pos = {hero->transform().position().x, 0.0f, -9.0f};
     transform()->setPosition(pos);
+    standKnown_ = false;
 }
 
 void CameraMovement::cameraShake(float power, float duration) {
@@ -93,7 +119,7 @@ void CameraMovement::cameraShake(float power, float duration) {
 
 void CameraMovement::zoom() {
     if (Camera* camera = gameObject()->getComponent<Camera>()) camera->orthographicSize = normalSize - 0.01f;
-    CamHeight = 1.3f;
+    CamHeight = baseHeight_ - 0.2f;
     Zoom = false;
     StartZooming = true;
 }
@@ -128,7 +154,7 @@ void CameraMovement::lateUpdate() {
     if (hero && Statemachine::State() == GameState::Playing) {
         const glm::vec3 target = hero->transform().position();
         glm::vec3 p = transform()->position();
-        float y = smoothDamp(p.y, target.y + CamHeight, velocity.y, SmoothTimeY * dt, dt);
+        float y = smoothDamp(p.y, followHeight(*hero), velocity.y, SmoothTimeY * dt, dt);
         if (!camFreeze) {
             float x = smoothDamp(p.x, target.x, velocity.x, SmoothTimeX * dt, dt);
             if (std::isnan(x) || std::isnan(y)) {
@@ -153,7 +179,7 @@ void CameraMovement::lateUpdate() {
         const float size = out ? zoomedSize : normalSize;
         camera->orthographicSize =
             smoothDamp(camera->orthographicSize, size, yVelocity, SmoothTimeZoom * dt, dt);
-        CamHeight = out ? 2.3f : 1.5f;
+        CamHeight = out ? zoomedHeight() : baseHeight_;
         // The spring only nears its target, so the transition ends within a thousandth of a unit
         // and lands on the exact size, keeping the view's scale the same from zoom to zoom.
         constexpr float near = 0.001f;

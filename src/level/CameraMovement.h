@@ -29,7 +29,7 @@ public:
     bool InSub = false;
     bool Zoom = false;   // the camera should be zoomed out
     bool ZoneZoom = false; // a camera zone (a boss arena) holds the zoomed-out view while the hero is in it
-    float CamHeight = 1.5f; // units above the hero the camera aims; the zoom sets it
+    float CamHeight = 1.5f; // units above the ground the hero stands on that the camera aims; the zoom sets it
     bool StartZooming = false;
     static inline Ref<CameraMovement> instance;
     float SmoothTimeZoom = 0;
@@ -40,6 +40,8 @@ public:
 
     static constexpr float normalSize = 2.8f;  // orthographic size, units (half the visible height)
     static constexpr float zoomedSize = 3.5f;  // zoomed out while the hero is high up
+    static constexpr float heroTop = 1.2f;     // units from the hero's feet to the top of his head
+    static constexpr float headroom = 0.4f;    // units kept clear above his head before the camera rises
 
     void awake() override;
     void lateUpdate() override;
@@ -55,8 +57,18 @@ public:
     /// Background sprite and scale: 1 the world background, 2 the sub-level one.
     void ChangeBG(int mode);
 
+    /// The camera's height for the hero at `hero`: the ground he stands on plus CamHeight. In the
+    /// air he keeps the height he left from, so a jump's landing stays in view; the camera goes
+    /// down with him below it, and up only once his head nears the top of the view.
+    float followHeight(const GameObject& hero);
+
 private:
     void followBackground();
+    float zoomedHeight() const { return baseHeight_ * zoomedSize / normalSize; }
+
+    float baseHeight_ = 1.5f;  // the scene's CamHeight, at the normal zoom
+    float standY_ = 0;         // the height of the ground the hero last stood on
+    bool standKnown_ = false;  // cleared by a snap: the next frame takes the hero's height
 };
 
 /// One critically damped spring step of `current` towards `target` over `dt` seconds, with no

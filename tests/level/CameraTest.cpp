@@ -57,6 +57,8 @@ protected:
         for (int i = 0; i < n; ++i) engine->runFrame(frame);
     }
     void heroAt(float x, float y) { hero->transform().setPosition({x, y, 0}); }
+    // Zoomed out, the camera aims higher by the ratio of the sizes: the ground keeps its place on screen.
+    static constexpr float zoomedHeight = 1.5f * CameraMovement::zoomedSize / CameraMovement::normalSize;
     glm::vec3 at() const { return camera->transform().position(); }
 
     std::unique_ptr<Engine> engine;
@@ -147,7 +149,7 @@ TEST_F(CameraFixture, ZoomOutAndBackIn) {
     frames(1);
     EXPECT_GT(lens->orthographicSize, CameraMovement::normalSize);
     EXPECT_LT(lens->orthographicSize, CameraMovement::zoomedSize);
-    EXPECT_FLOAT_EQ(follow->CamHeight, 2.3f);
+    EXPECT_FLOAT_EQ(follow->CamHeight, zoomedHeight);
     frames(120);
     EXPECT_FLOAT_EQ(lens->orthographicSize, CameraMovement::zoomedSize);
     EXPECT_FALSE(follow->StartZooming);
@@ -231,7 +233,7 @@ TEST_F(CameraFixture, ZoomZoneHoldsTheWideViewFromFirstHeroColliderInToLastOut) 
     frames(120);
     EXPECT_TRUE(follow->ZoneZoom);
     EXPECT_FLOAT_EQ(lens->orthographicSize, CameraMovement::zoomedSize);
-    EXPECT_FLOAT_EQ(follow->CamHeight, 2.3f);
+    EXPECT_FLOAT_EQ(follow->CamHeight, zoomedHeight);
 
     // The hero's own zoom request ending (he came down low) does not end the zone's.
     follow->Zoom = false;

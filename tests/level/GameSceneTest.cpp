@@ -3,6 +3,8 @@
 
 #include "../hero/HeroFixture.h"
 #include "hero/Initialization.h"
+#include "hero/MovementPlayer.h"
+#include "level/CameraMovement.h"
 #include "level/LevelManeger.h"
 #include "level/Statemachine.h"
 #include "platform/audio/AudioClip.h"
@@ -183,6 +185,40 @@ TEST_F(GameScene, UpgradeIconsAreTheShopsForTheSamePowerUp) {
     };
     for (auto [inShop, inUpgrades] : rows)
         EXPECT_EQ(iconOf(upgrades, inUpgrades), iconOf(shop, inShop));
+}
+
+// On a phone the walk, fire and jump buttons cover the bottom corners: the camera's framing keeps the
+// ground line, where enemies walk and hazards stand, above their tops, and a jump from the ground
+// leaves the camera where it is, so the landing stays in view.
+TEST_F(GameScene, CameraFramesTheGroundAboveTheBottomControls) {
+    CameraMovement* camera = CameraMovement::instance.get();
+    ASSERT_NE(camera, nullptr);
+    GameObject* canvas = at("Canvas", {});
+    ASSERT_NE(canvas, nullptr);
+    constexpr float referenceHeight = 1080;
+    for (const char* name : {"Controls/WalkBack", "Controls/WalkForward", "Controls/Fire", "Controls/ShootHammer",
+                             "Controls/Jump"}) {
+        Transform* control = canvas->transform().find(name);
+        ASSERT_NE(control, nullptr) << name;
+        auto* rect = control->gameObject()->getComponent<RectTransform>();
+        ASSERT_NE(rect, nullptr) << name;
+        ASSERT_EQ(rect->anchorMin.y, 0) << name << " is anchored to the bottom";
+        const float top = (rect->anchoredPosition.y + rect->sizeDelta.y * (1 - rect->pivot.y)) / referenceHeight;
+        // The ground's height on screen, from the bottom, as a share of the view.
+        const float ground = (CameraMovement::normalSize - camera->CamHeight) / (2 * CameraMovement::normalSize);
+        EXPECT_GT(ground, top + 0.01f) << name << " covers the ground line";
+    }
+    EXPECT_LE(camera->MinYDistance, camera->CamHeight) << "the camera must be able to frame the ground at height 0";
+
+    GameObject* player = GameObject::Find("Player");
+    ASSERT_NE(player, nullptr);
+    auto* hero = player->getComponent<MovementPlayer>();
+    ASSERT_NE(hero, nullptr);
+    const float gravity = 30; // project.json
+    const float jumpTop = hero->jumpPower * hero->jumpPower / (2 * gravity);
+    EXPECT_LE(jumpTop + CameraMovement::heroTop + CameraMovement::headroom,
+              camera->CamHeight + CameraMovement::normalSize)
+        << "a plain jump from the ground would lift the camera off the landing";
 }
 
 TEST_F(GameScene, EveryCueHasItsOwnClip) {
