@@ -4,7 +4,6 @@
 #include "level/CameraMovement.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/Time.h"
-#include "platform/input/Input.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/reflect/Reflect.h"
 #include "platform/ui/Text.h"
@@ -65,19 +64,9 @@ void MovementPlayer::awake() {
 
 void MovementPlayer::update() {
     if (stoodDown_) return;
+    // Keys and the pad walk and jump through the on-screen buttons (ActionButton), so every
+    // input walks at movementSpeed and stops when let go.
     const float dt = Time::deltaTime();
-    if (Input::getKey(Key::Right)) {
-        if (flipped) flip();
-        forward = true;
-        walkBy(MySpeed * dt);
-    }
-    if (Input::getKey(Key::Left)) {
-        if (!flipped) flip();
-        forward = false;
-        walkBy(-MySpeed * dt);
-    }
-    if (Input::getKeyDown(Key::Up)) jumping();
-
     if (HealthCount > 0) {
         if (forward) {
             setAnimFloat("speed", 1);

@@ -13,6 +13,15 @@ REFLECT_COMPONENT(Raycast) {}
 void Raycast::update() {
     for (const Touch& touch : Input::touches())
         if (touch.phase == TouchPhase::Ended) tapAt(touch.position);
+    // The guide's buttons stand in the world, out of the focus's reach: confirm (Return, pad A)
+    // presses the one he shows, next when it is there, else skip.
+    if (Input::getKeyDown(Key::Enter))
+        if (GuideScript* guide = GuideScript::instance.get()) {
+            GameObject* next = guide->NextBtn.get();
+            GameObject* skip = guide->SkipButton.get();
+            if (next && next->activeInHierarchy()) guide->Nexttext();
+            else if (skip && skip->activeInHierarchy()) guide->Skip();
+        }
 }
 
 bool Raycast::tapAt(glm::vec2 screenPoint) {

@@ -66,24 +66,6 @@ TEST_F(Movement, WalksAtMovementSpeedUntilStoppedAndABlockHoldsXButNotThePose) {
     EXPECT_FLOAT_EQ(animator->getFloat("speed"), 0);
 }
 
-TEST_F(Movement, ArrowKeysWalkTurnAndKeepForwardAfterRelease) {
-    float start = x();
-    Input::pushKey(Key::Left, true);
-    seconds(0.5f);
-    Input::pushKey(Key::Left, false);
-    frames(1);
-    EXPECT_TRUE(hero->flipped);
-    EXPECT_LT(x(), start - 1.5f);
-    Input::pushKey(Key::Right, true);
-    frames(1);
-    Input::pushKey(Key::Right, false);
-    EXPECT_FALSE(hero->flipped);
-    EXPECT_TRUE(hero->forward);
-    float released = x();
-    seconds(0.5f);
-    EXPECT_GT(x(), released + 1.5f); // the buttons' walk carries on
-}
-
 TEST_F(Movement, NoSecondJumpUntilLanding) {
     ASSERT_FALSE(hero->jump);
     hero->jumping();

@@ -175,7 +175,10 @@ VirtualPad virtualPad;
         if (!want) return;
         UiSystem* ui = UiSystem::current();
         GameObject* has = ui ? ui->focused() : nullptr;
-        if (has != want) return ctx.fail(cat("the focus is on ", has ? has->name : std::string("nothing")));
+        if (has == want) return;
+        std::string path;
+        for (const Transform* t = has ? &has->transform() : nullptr; t; t = t->parent()) path = "/" + t->gameObject()->name + path;
+        ctx.fail(cat("the focus is on ", has ? path : std::string("nothing")));
     },
     true);
 

@@ -306,13 +306,11 @@ GameObject* UiSystem::focused() const {
 
 bool UiSystem::focusRingShown() const { return focus_.get() && usingKeysOrPad(); }
 
-// A button the focus may rest on: a panel's or the map's, reachable by a tap. The in-level
-// controls have their own keys and are left out.
+// A button the focus may rest on: a panel's, the map's or one in the world (the guide's bubble),
+// reachable by a tap. The in-level controls have their own keys and are left out.
 bool UiSystem::focusable(Component* c) {
     auto* b = dynamic_cast<Button*>(c);
     if (!b || !b->isInteractable() || b->getComponent<ActionButton>()) return false;
-    for (const CanvasLayout& cl : canvases_)
-        if (cl.world && b->transform()->isChildOf(cl.canvas->transform())) return false;
     return tapReaches(b);
 }
 
@@ -333,6 +331,9 @@ void UiSystem::updateFocus() {
     if (now && !(now->isActiveAndEnabled() && focusable(now))) {
         if (focusPressed_)
             if (auto* b = dynamic_cast<Button*>(now)) b->release(focusPointer, false);
+        // Kept so that the focus goes back to it when the panel over it closes.
+        focusTrail_.push_back(focus_);
+        if (focusTrail_.size() > 8) focusTrail_.erase(focusTrail_.begin());
         focus_ = nullptr, now = nullptr, focusPressed_ = false;
     }
     bool left = Input::getKeyDown(Key::Left), right = Input::getKeyDown(Key::Right);
@@ -343,6 +344,18 @@ void UiSystem::updateFocus() {
         // marked to start. Looked for only while keys or a pad are in use.
         if (!usingKeysOrPad() || (!asked && focusRetry_-- > 0)) return;
         focusRetry_ = focusRetryFrames;
+        // Back to the latest button that lost the focus and can be reached again (its panel
+        // closed); the ones still under an open panel wait for theirs.
+        std::erase_if(focusTrail_, [](const Ref<Component>& r) { return !r.get() || !r.get()->isActiveAndEnabled(); });
+        for (size_t i = focusTrail_.size(); i-- > 0 && !now;) {
+            if (!focusable(focusTrail_[i].get())) continue;
+            now = focusTrail_[i].get();
+            focusTrail_.resize(i);
+        }
+        if (now) {
+            focus_ = now;
+            return;
+        }
         std::vector<Component*> all = focusCandidates();
         glm::vec2 middle = glm::vec2(Screen::size()) * 0.5f;
         float best = 1e30f;
@@ -520,7 +533,7 @@ void UiSystem::collect(const RenderView& v, DrawQueue& queue) {
             }
             for (const DrawCommand& p : pictures) emit(p);
         }
-        if (focusRingShown() && !canvas.world)
+        if (focusRingShown())
             if (auto* rt = focused()->getComponent<RectTransform>(); rt && focused()->transform().isChildOf(canvas.canvas->transform()))
                 focusRing(rt->screenCorners(), float(v.screen.y) / 1080.0f, emit);
     }

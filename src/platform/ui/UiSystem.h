@@ -79,6 +79,7 @@ private:
     };
     std::map<int, Press> presses_;
     Ref<Component> focus_;       // a Button
+    std::vector<Ref<Component>> focusTrail_;  // buttons that lost the focus to a panel over them
     bool focusPressed_ = false;  // confirm holds it
     int focusRetry_ = 0;         // frames until the next look for a start focus
 };
