@@ -10,6 +10,7 @@
 #include "platform/reflect/SceneIO.h"
 #include "platform/services/LocalRemoteConfig.h"
 #include "platform/services/ServicesConfig.h"
+#include "platform/tiled/TiledMap.h"
 
 #include <filesystem>
 #include <fstream>
@@ -63,6 +64,14 @@ const Reader readers[] = {
      [](const std::string& text, std::string& error) {
          return SceneIO::parseText("{\"objects\": [{\"name\": \"A\", \"fields\": " + text + "}]}", "Level9.json",
                                    error) != nullptr;
+     }},
+    {"TiledMap",
+     [](const std::string& text, std::string& error) {
+         fs::path file = fs::temp_directory_path() / ("canopy-deep-map-" + std::to_string(::getpid()) + ".tmj");
+         std::ofstream(file, std::ios::binary) << "{\"layers\": " << text << "}";
+         bool ok = TiledMap::parseFile(file.string(), error) != nullptr;
+         fs::remove(file);
+         return ok;
      }},
     {"ServicesConfig",
      [](const std::string& text, std::string& error) {

@@ -10,6 +10,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
+#include "platform/net/Json.h"
 #include "platform/reflect/Reflect.h"
 #include "platform/reflect/SceneIOParsed.h"
 
@@ -40,6 +41,10 @@ bool readJson(const fs::path& path, json& out, std::string& why) {
         // The reader names the file itself; keep what follows its name.
         size_t colon = error.find(": ");
         why = colon == std::string::npos ? error : error.substr(colon + 2);
+        return false;
+    }
+    if (std::string deep = jsonDepthError(text); !deep.empty()) {
+        why = deep;
         return false;
     }
     try {
@@ -859,7 +864,8 @@ private:
                 out = v;
                 return true;
             }
-            if (!v.is_string()) return fail("a list written as JSON text, [1, 2]");
+            if (!v.is_string() || jsonTooDeepAt(v.get<std::string>()) != std::string_view::npos)
+                return fail("a list written as JSON text, [1, 2]");
             try {
                 out = json::parse(v.get<std::string>());
             } catch (const json::exception&) {
