@@ -3,6 +3,8 @@
 #include "platform/core/Log.h"
 
 #include <SDL.h>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 namespace AssetFile {
@@ -15,9 +17,11 @@ bool read(const std::string& file, std::string& bytes, std::string& error, size_
         error = cat(file, ": is a folder, not a file");
         return false;
     }
+    errno = 0;
     SDL_RWops* rw = SDL_RWFromFile(file.c_str(), "rb");
     if (!rw) {
-        error = cat(file, ": cannot open (", SDL_GetError(), ")");
+        // The system's reason reads better than SDL's "Couldn't open FILE" where there is one.
+        error = cat(file, ": cannot open the file (", errno ? std::strerror(errno) : SDL_GetError(), ")");
         return false;
     }
     Sint64 size = SDL_RWsize(rw);

@@ -7,6 +7,7 @@
 
 #include "platform/reflect/SceneIO.h"
 
+#include "platform/core/AssetFile.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -1389,29 +1390,10 @@ std::shared_ptr<Parsed> parseText(const std::string& text, const std::string& so
 
 std::shared_ptr<Parsed> parseFile(const std::string& path, std::string& error) {
     std::string name = resourceName(path);
-    std::error_code ec;
-    // A folder opens as a stream here and then tells a nonsense size.
-    if (std::filesystem::is_directory(path, ec)) {
-        error = cat(name, ": is a folder, not a file");
-        return nullptr;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = cat(name, ": cannot open the file (", std::strerror(errno), ")");
-        return nullptr;
-    }
-    in.seekg(0, std::ios::end);
-    std::streamoff size = in.tellg();
-    if (size < 0 || size_t(size) > maxFileBytes) {
-        error = cat(name, ": ",
-                    size < 0 ? std::string("cannot read the file")
-                             : cat("the file is larger than ", maxFileBytes >> 20, " MiB"));
-        return nullptr;
-    }
-    in.seekg(0, std::ios::beg);
-    std::string text(size_t(size), '\0');
-    if (!in.read(text.data(), size)) {
-        error = cat(name, ": cannot read the file");
+    std::string text, why;
+    if (!AssetFile::read(path, text, why, maxFileBytes)) {
+        // The reader names the full path; the resource name is what a level maker knows.
+        error = cat(name, why.substr(std::min(why.size(), path.size())));
         return nullptr;
     }
     return parseText(text, name, error);
