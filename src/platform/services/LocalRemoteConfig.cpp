@@ -195,22 +195,17 @@ struct LocalRemoteConfig::Store {
         SqliteFile::Setup setup;
         setup.what = "remote configuration store";
         setup.path = path;
-        setup.prepare = [this](sqlite3* conn, bool, std::string& why) {
+        setup.prepare = [this](sqlite3* conn, bool onFile, std::string& why) {
             db = conn;
             sqlite3_busy_timeout(db, busyTimeoutMs);
-            char* message = nullptr;
-            int rc = sqlite3_exec(db,
-                                  "CREATE TABLE IF NOT EXISTS remote_values(kind TEXT NOT NULL, key TEXT NOT NULL, "
-                                  "value TEXT NOT NULL, PRIMARY KEY(kind, key));"
-                                  "CREATE TABLE IF NOT EXISTS remote_meta(key TEXT PRIMARY KEY, value INTEGER "
-                                  "NOT NULL);"
-                                  // A table of the wrong shape fails here, before anything is written.
-                                  "SELECT kind, key, value FROM remote_values LIMIT 0;"
-                                  "SELECT key, value FROM remote_meta LIMIT 0;",
-                                  nullptr, nullptr, &message);
-            if (rc != SQLITE_OK) why = message ? message : sqlite3_errstr(rc);
-            sqlite3_free(message);
-            return rc == SQLITE_OK ? rc : sqlite3_extended_errcode(db);
+            static const SqliteFile::Columns columns = {{"remote_values", {"kind", "key", "value"}},
+                                                        {"remote_meta", {"key", "value"}}};
+            return SqliteFile::prepareTables(
+                db, onFile,
+                "CREATE TABLE IF NOT EXISTS remote_values(kind TEXT NOT NULL, key TEXT NOT NULL, value TEXT NOT NULL,"
+                " PRIMARY KEY(kind, key));"
+                "CREATE TABLE IF NOT EXISTS remote_meta(key TEXT PRIMARY KEY, value INTEGER NOT NULL);",
+                columns, why);
         };
         setup.release = [this](sqlite3*) { db = nullptr; };
         return sqlite.open(std::move(setup));

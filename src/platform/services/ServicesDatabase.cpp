@@ -22,11 +22,13 @@ namespace {
 
 using sqlitedb::Statement;
 
-constexpr int busyTimeoutMs = 5000; // another process on the same file: the server and a game
-
 // STRICT tables: SQLite itself refuses a value of the wrong type in a file we made. A file made
 // elsewhere may still hold anything, so every row read is checked too.
+//
+// WAL (set by SqliteFile) keeps a reader (the selection screen) from blocking a writer (the
+// server); NORMAL syncs at checkpoints only, which is durable enough for scores and saves.
 const char* schemaSql = R"(
+PRAGMA synchronous=NORMAL;
 CREATE TABLE IF NOT EXISTS players(
     id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE, created_ms INTEGER NOT NULL) STRICT;
 CREATE TABLE IF NOT EXISTS achievements(
@@ -50,8 +52,8 @@ CREATE TABLE IF NOT EXISTS device_session(
     slot INTEGER PRIMARY KEY CHECK(slot = 1), player_id INTEGER NOT NULL, player_name TEXT NOT NULL) STRICT;
 )";
 
-const std::map<std::string, std::vector<std::string>>& expectedColumns() {
-    static const std::map<std::string, std::vector<std::string>> columns = {
+const SqliteFile::Columns& expectedColumns() {
+    static const SqliteFile::Columns columns = {
         {"players", {"id", "name", "created_ms"}},
         {"achievements", {"player", "id", "progress", "unlocked_ms", "updated_ms"}},
         {"scores", {"player", "board", "best", "last", "updated_ms"}},
@@ -157,27 +159,6 @@ struct ServicesDatabase::Impl {
 
     bool exec(const char* sql, std::string& why) { return sqlitedb::exec(db, sql, why); }
 
-    // The file's tables hold at least our columns; why says which is missing.
-    int schemaFits(std::string& why) {
-        for (const auto& [table, columns] : expectedColumns()) {
-            Statement s(db, "SELECT name FROM pragma_table_info(?)");
-            if (!s.prepared()) {
-                why = s.error();
-                return sqlite3_extended_errcode(db);
-            }
-            s.bind(1, table);
-            std::set<std::string> found;
-            while (s.step() == SQLITE_ROW)
-                found.insert(s.text(0));
-            for (const std::string& c : columns)
-                if (!found.count(c)) {
-                    why = cat("table ", table, " has no column ", c);
-                    return SQLITE_ERROR;
-                }
-        }
-        return SQLITE_OK;
-    }
-
     SqliteFile::Setup setup(const std::string& at) {
         SqliteFile::Setup s;
         s.what = "services database";
@@ -185,13 +166,7 @@ struct ServicesDatabase::Impl {
         s.extraFlags = SQLITE_OPEN_FULLMUTEX;
         s.prepare = [this](sqlite3* conn, bool onFile, std::string& why) {
             db = conn;
-            sqlite3_busy_timeout(db, busyTimeoutMs);
-            // WAL keeps a reader (the selection screen) from blocking a writer (the server);
-            // NORMAL syncs at checkpoints only, which is durable enough for scores and saves.
-            std::string ignored;
-            if (onFile) exec("PRAGMA journal_mode=WAL", ignored);
-            if (!exec("PRAGMA synchronous=NORMAL", why) || !exec(schemaSql, why)) return sqlite3_extended_errcode(db);
-            return schemaFits(why);
+            return SqliteFile::prepareTables(db, onFile, schemaSql, expectedColumns(), why);
         };
         s.release = [this](sqlite3*) { db = nullptr; };
         return s;

@@ -336,12 +336,13 @@ int runServicesServer(const std::string& dataDir, int port, std::ostream& out, s
         err << "canopy: " << error << std::endl;
         return 1;
     }
-    out << "canopy: game services at " << server.url() << " (database " << db.path() << "); stop with Ctrl+C"
-        << std::endl;
-    Log::info(cat("services server: listening at ", server.url(), ", database ", db.path()));
+    // The handlers come before the address is printed: whoever reads it may stop us at once.
     serverStop = 0;
     auto previousInt = std::signal(SIGINT, onServerSignal);
     auto previousTerm = std::signal(SIGTERM, onServerSignal);
+    out << "canopy: game services at " << server.url() << " (database " << db.path() << "); stop with Ctrl+C"
+        << std::endl;
+    Log::info(cat("services server: listening at ", server.url(), ", database ", db.path()));
     while (!serverStop)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     std::signal(SIGINT, previousInt);

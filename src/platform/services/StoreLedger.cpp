@@ -16,14 +16,17 @@ namespace {
 
 // STRICT: SQLite itself refuses a value of the wrong type in a file we made; rows of a file made
 // elsewhere are checked as they are read.
+// A purchase is money: FULL syncs every commit (about 0.3 ms, a few times per session).
 const char* schemaSql = R"(
+PRAGMA synchronous=FULL;
 CREATE TABLE IF NOT EXISTS purchases(
     seq INTEGER PRIMARY KEY, transaction_id TEXT NOT NULL UNIQUE, product_id TEXT NOT NULL,
     store_id TEXT NOT NULL, finished INTEGER NOT NULL CHECK(finished IN (0, 1)),
     purchased_ms INTEGER NOT NULL, finished_ms INTEGER NOT NULL) STRICT;
 )";
 
-constexpr int busyTimeoutMs = 5000;
+const SqliteFile::Columns ledgerColumns = {
+    {"purchases", {"seq", "transaction_id", "product_id", "store_id", "finished", "purchased_ms", "finished_ms"}}};
 constexpr size_t maxIdBytes = 200;
 
 int64_t nowMs() {
@@ -43,32 +46,13 @@ struct PurchaseLedger::Impl {
 
     bool exec(const char* sql, std::string& why) { return sqlitedb::exec(db, sql, why); }
 
-    int schemaFits(std::string& why) {
-        Statement s(db, "SELECT count(*) FROM pragma_table_info('purchases') WHERE name IN "
-                        "('seq','transaction_id','product_id','store_id','finished','purchased_ms','finished_ms')");
-        if (!s.prepared() || s.step() != SQLITE_ROW) {
-            why = sqlite3_errmsg(db);
-            return sqlite3_extended_errcode(db);
-        }
-        if (s.i64(0) != 7) {
-            why = "table purchases lacks some of its columns";
-            return SQLITE_ERROR;
-        }
-        return SQLITE_OK;
-    }
-
     SqliteFile::Setup setup(const std::string& path) {
         SqliteFile::Setup s;
         s.what = "purchase ledger";
         s.path = path;
         s.prepare = [this](sqlite3* conn, bool onFile, std::string& why) {
             db = conn;
-            sqlite3_busy_timeout(db, busyTimeoutMs);
-            // A purchase is money: FULL syncs every commit (about 0.3 ms, a few times per session).
-            std::string ignored;
-            if (onFile) exec("PRAGMA journal_mode=WAL", ignored);
-            if (!exec("PRAGMA synchronous=FULL", why) || !exec(schemaSql, why)) return sqlite3_extended_errcode(db);
-            return schemaFits(why);
+            return SqliteFile::prepareTables(db, onFile, schemaSql, ledgerColumns, why);
         };
         s.release = [this](sqlite3*) { db = nullptr; };
         return s;

@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <filesystem>
+#include <set>
 #include <sqlite3.h>
 #include <system_error>
 #include <vector>
@@ -65,6 +66,34 @@ int SqliteFile::queryColumn(sqlite3* db, const char* sql, std::vector<std::strin
     }
     sqlite3_finalize(statement);
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+int SqliteFile::prepareTables(sqlite3* db, bool onFile, const char* sql, const Columns& columns, std::string& why) {
+    // WAL keeps a reader from blocking a writer; a file where it is refused keeps its journal.
+    if (onFile) execute(db, "PRAGMA journal_mode=WAL");
+    char* message = nullptr;
+    int rc = sqlite3_exec(db, sql, nullptr, nullptr, &message);
+    if (rc != SQLITE_OK) {
+        why = message ? message : sqlite3_errmsg(db);
+        sqlite3_free(message);
+        return sqlite3_extended_errcode(db);
+    }
+    for (const auto& [table, names] : columns) {
+        std::vector<std::string> found;
+        std::string query = "SELECT name FROM pragma_table_info('" + table + "')"; // our own table names
+        rc = queryColumn(db, query.c_str(), found);
+        if (rc != SQLITE_OK) {
+            why = sqlite3_errmsg(db);
+            return sqlite3_extended_errcode(db);
+        }
+        std::set<std::string> have(found.begin(), found.end());
+        for (const std::string& c : names)
+            if (!have.count(c)) {
+                why = cat("table ", table, " has no column ", c);
+                return SQLITE_ERROR;
+            }
+    }
+    return SQLITE_OK;
 }
 
 SqliteFile::~SqliteFile() {

@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,12 @@ public:
     static bool isDiskFault(int rc);
     /// True for codes that show the file is not a database of ours.
     static bool isDamage(int rc);
+    /// The tables a store expects, each with the columns it reads.
+    using Columns = std::map<std::string, std::vector<std::string>>;
+    /// The usual prepare: WAL on a file, then sql (pragmas, CREATE TABLE IF NOT EXISTS ...), then a
+    /// check that each table has its columns. SQLite's code; SQLITE_ERROR, with why naming the
+    /// table and column, for a table of the wrong shape (so the file is moved aside).
+    static int prepareTables(sqlite3* db, bool onFile, const char* sql, const Columns& columns, std::string& why);
     /// Runs sql and gathers the first column of every row as text; SQLite's result code.
     static int queryColumn(sqlite3* db, const char* sql, std::vector<std::string>& rows);
 
