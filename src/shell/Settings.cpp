@@ -1,10 +1,13 @@
 #include "shell/Settings.h"
 
+#include <algorithm>
+
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/reflect/Reflect.h"
 #include "platform/store/SettingsStore.h"
+#include "platform/ui/Slider.h"
 #include "shell/SoundManeger.h"
 
 REFLECT_COMPONENT(Settings) {
@@ -13,6 +16,10 @@ REFLECT_COMPONENT(Settings) {
     t.field("Vibrate", &Settings::Vibrate);
     t.handler("changeSettings", &Settings::changeSettings);
     t.handler("setButtons", &Settings::setButtons);
+    t.field("MusicSlider", &Settings::MusicSlider);
+    t.field("SfxSlider", &Settings::SfxSlider);
+    t.handler("setMusicVolume", &Settings::setMusicVolume);
+    t.handler("setSfxVolume", &Settings::setSfxVolume);
 }
 
 namespace {
@@ -58,11 +65,21 @@ void Settings::setUpOnce() {
     setButtons();
 }
 
+namespace {
+
+// A switch turned on with its volume at 0 comes back at full volume: on and silent is no state.
+void wakeVolume(const char* key, bool on) {
+    if (on && SoundManeger::volumeSetting(key) == 0) Prefs::SetInt(key, 100);
+}
+
+} // namespace
+
 void Settings::changeSettings(int a) {
     setUpOnce();
     switch (a) {
     case 1:
         toggle("Music", Music);
+        wakeVolume("MusicVolume", Music);
         if (!Music) {
             if (GameObject* camera = GameObject::Find("Main Camera"))
                 if (auto* source = camera->getComponent<AudioSource>()) {
@@ -75,6 +92,7 @@ void Settings::changeSettings(int a) {
         break;
     case 2:
         toggle("SFX", SFX);
+        wakeVolume("SfxVolume", SFX);
         break;
     case 3:
         toggle("Vibrate", Vibrate);
@@ -92,6 +110,32 @@ void Settings::setButtons() {
     const bool shown[6] = {Music, !Music, SFX, !SFX, Vibrate, !Vibrate};
     for (int i = 0; i < 6; ++i)
         if (2 + i < images->childCount()) images->getChild(2 + i)->gameObject()->setActive(shown[i]);
+    if (Slider* s = MusicSlider.get()) s->setValue(Music ? float(SoundManeger::volumeSetting("MusicVolume")) / 100.0f : 0, false);
+    if (Slider* s = SfxSlider.get()) s->setValue(SFX ? float(SoundManeger::volumeSetting("SfxVolume")) / 100.0f : 0, false);
+}
+
+void Settings::setMusicVolume(int percent) {
+    setUpOnce();
+    percent = std::clamp(percent, 0, 100);
+    // The switch follows the slider: down to 0 is off, up from 0 is on.
+    if ((percent == 0) == Music) {
+        if (percent > 0) Prefs::SetInt("MusicVolume", percent);
+        changeSettings(1);
+    }
+    if (percent > 0) Prefs::SetInt("MusicVolume", percent);
+    if (SoundManeger* sound = SoundManeger::find()) sound->applyMusicVolume();
+    setButtons();
+}
+
+void Settings::setSfxVolume(int percent) {
+    setUpOnce();
+    percent = std::clamp(percent, 0, 100);
+    if ((percent == 0) == SFX) {
+        if (percent > 0) Prefs::SetInt("SfxVolume", percent);
+        changeSettings(2);
+    }
+    if (percent > 0) Prefs::SetInt("SfxVolume", percent);
+    setButtons();
 }
 
 Settings* Settings::find(const std::string& objectName) {

@@ -1,5 +1,7 @@
 #include "shell/SoundManeger.h"
 
+#include <algorithm>
+
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
@@ -146,10 +148,20 @@ void SoundManeger::PlayMusic(int a) {
         source->stop();
         source->clip = *clip;
     }
+    source->clipVolume = float(volumeSetting("MusicVolume")) / 100.0f;
     if (settingOn("Music")) {
         Log::info(cat("Music ", Prefs::GetInt("Music")));
         source->play();
     }
+}
+
+int SoundManeger::volumeSetting(const std::string& key) {
+    if (!Prefs::HasKey(key)) return 100;
+    return std::clamp(Prefs::GetInt(key), 0, 100);
+}
+
+void SoundManeger::applyMusicVolume() {
+    if (AudioSource* source = musicSource()) source->clipVolume = float(volumeSetting("MusicVolume")) / 100.0f;
 }
 
 void SoundManeger::PlaySFX(int a) {
@@ -159,5 +171,5 @@ void SoundManeger::PlaySFX(int a) {
     AudioSource* source = musicSource();
     if (!source) return;
     float volume = (a == 9 || a == 16) ? SFXSound + loudCueBoost : SFXSound;
-    source->playOneShot(*clip, volume);
+    source->playOneShot(*clip, volume * float(volumeSetting("SfxVolume")) / 100.0f);
 }

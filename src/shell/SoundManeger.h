@@ -54,6 +54,10 @@ public:
     static SoundManeger* find();
     /// A stored switch ("Music", "SFX", "Vibrate") is on: 0 (never set) or 2.
     static bool settingOn(const std::string& key);
+    /// A stored volume ("MusicVolume", "SfxVolume") in percent: 100 when never set, clamped to 0..100.
+    static int volumeSetting(const std::string& key);
+    /// Puts the stored music volume on the playing music at once.
+    void applyMusicVolume();
     /// The clip of a music cue, or null when the cue has none.
     const Asset<AudioClip>* musicClip(int cue) const;
     /// The clip of a sound cue, or null when the cue has none.

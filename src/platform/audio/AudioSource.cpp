@@ -9,6 +9,7 @@ REFLECT_COMPONENT(AudioSource) {
     t.field("clip", &AudioSource::clip);
     t.field("loop", &AudioSource::loop);
     t.field("volume", &AudioSource::volume);
+    t.field("clipVolume", &AudioSource::clipVolume);
     t.field("playOnAwake", &AudioSource::playOnAwake);
     // For checks and buttons; setting it plays or stops.
     t.property<bool>(
@@ -72,7 +73,8 @@ void AudioSource::play() {
     for (Voice& s : shots_) setPaused(s, false);
     if (!clip) return;
     main_.clip = clip.ptr;
-    main_.gain = 1;
+    main_.gain = std::clamp(clipVolume, 0.0f, 1.0f);
+    sentClipVolume_ = clipVolume;
     main_.time = 0;
     startVoice(main_, loop);
 }
@@ -108,6 +110,11 @@ float AudioSource::time() const { return main_.clip ? static_cast<float>(main_.t
 
 void AudioSource::advance(float dt) {
     AudioBackend* b = backend();
+    if (main_.clip && clipVolume != sentClipVolume_) {
+        sentClipVolume_ = clipVolume;
+        main_.gain = std::clamp(clipVolume, 0.0f, 1.0f);
+        if (b && main_.id >= 0) b->setGain(main_.id, main_.gain * mainGain());
+    }
     if (b && volume != sentVolume_) {
         sentVolume_ = volume;
         if (main_.id >= 0) b->setGain(main_.id, main_.gain * mainGain());

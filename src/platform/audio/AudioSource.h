@@ -15,6 +15,7 @@ public:
     Asset<AudioClip> clip;
     bool loop = false;
     float volume = 1;         // 0..1
+    float clipVolume = 1;     // 0..1: the clip's own (the music's), under volume; one-shots keep theirs
     bool playOnAwake = true;  // plays the clip whenever the source is switched on
 
     ~AudioSource() override;
@@ -60,4 +61,5 @@ private:
     Voice main_;
     std::vector<Voice> shots_;
     float sentVolume_ = -1;  // the volume the back end last heard
+    float sentClipVolume_ = 1;
 };

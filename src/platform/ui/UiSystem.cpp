@@ -14,6 +14,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Outline.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 
 #include <algorithm>
@@ -309,6 +310,7 @@ bool UiSystem::focusRingShown() const { return focus_.get() && usingKeysOrPad();
 // A button the focus may rest on: a panel's, the map's or one in the world (the guide's bubble),
 // reachable by a tap. The in-level controls have their own keys and are left out.
 bool UiSystem::focusable(Component* c) {
+    if (auto* s = dynamic_cast<Slider*>(c)) return s->isInteractable() && tapReaches(s);
     auto* b = dynamic_cast<Button*>(c);
     if (!b || !b->isInteractable() || b->getComponent<ActionButton>()) return false;
     return tapReaches(b);
@@ -316,14 +318,16 @@ bool UiSystem::focusable(Component* c) {
 
 std::vector<Component*> UiSystem::focusCandidates() {
     std::vector<Component*> out;
-    for (Component* c : Engine::current().componentsOfType(typeid(Button)))
-        if (c->isActiveAndEnabled() && focusable(c)) out.push_back(c);
+    for (const std::type_info* type : {&typeid(Button), &typeid(Slider)})
+        for (Component* c : Engine::current().componentsOfType(*type))
+            if (c->isActiveAndEnabled() && focusable(c)) out.push_back(c);
     return out;
 }
 
 void UiSystem::setFocus(GameObject* target) {
     if (!target) return;
     if (auto* b = target->getComponent<Button>(); b && focusable(b)) focus_ = b;
+    else if (auto* sl = target->getComponent<Slider>(); sl && focusable(sl)) focus_ = sl;
 }
 
 void UiSystem::updateFocus() {
@@ -367,6 +371,11 @@ void UiSystem::updateFocus() {
         focus_ = now;
         return;  // the key that woke the focus does not also move it
     }
+    // Left and right step a focused slider; up and down leave it.
+    if (auto* slider = dynamic_cast<Slider*>(now); slider && (left || right)) {
+        slider->setValue(slider->value + (right ? slider->step : -slider->step));
+        return;
+    }
     if (left || right || up || down) {
         glm::vec2 dir{right ? 1.0f : left ? -1.0f : 0.0f, down ? 1.0f : up ? -1.0f : 0.0f};
         glm::vec2 from = centreOf(now);
@@ -385,6 +394,7 @@ void UiSystem::updateFocus() {
         if (next) focus_ = next, now = next;
     }
     auto* b = dynamic_cast<Button*>(now);
+    if (!b) return;
     if (Input::getKeyDown(Key::Enter) && !focusPressed_) {
         focusPressed_ = true;
         b->press(focusPointer);
