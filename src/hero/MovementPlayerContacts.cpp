@@ -100,8 +100,9 @@ void MovementPlayer::onCollisionEnter(Collision& collision) {
 
 void MovementPlayer::onCollisionStay(Collision& collision) {
     if (!collision.gameObject || !collision.gameObject->compareTag("platform") || IsSpring) return;
-    // Standing on it: grounded, in the standing pose. A jump blocked at once by a ledge over the
-    // hero's head never leaves the ground, so no landing contact would ever clear its pose.
+    jump = false;
+    // Standing on it: the standing pose too. A jump blocked at once by a ledge over the hero's
+    // head never leaves the ground, so no landing contact would ever clear its pose.
     const Rigidbody* body = rb.get();
     const bool rising = body && body->velocity().y > risingSpeed;
     if (holdsUp(collision) && !rising) land();
