@@ -255,6 +255,20 @@ void LoadGameScene(benchmark::State& state) {
 }
 BENCHMARK(LoadGameScene)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(5)->ReportAggregatesOnly(true);
 
+// The ten level templates read and built from their files, nothing cached: maps with their
+// tilesets and templates, tiles merged into colliders, prefabs copied.
+void LoadTenLevels(benchmark::State& state) {
+    Game game;
+    std::string error;
+    game.startGame(0, error);
+    for (auto _ : state) {
+        Resources::clearCache();
+        for (int n = 1; n <= 10; ++n)
+            if (!Resources::load(cat("Levels/Level", n))) std::abort();
+    }
+}
+BENCHMARK(LoadTenLevels)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(5)->ReportAggregatesOnly(true);
+
 // From nothing to the splash scene's first drawn frame: engine, modules, first scene, a frame, a draw.
 void StartToFirstFrame(benchmark::State& state) {
     for (auto _ : state) {

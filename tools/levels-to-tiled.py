@@ -198,7 +198,8 @@ class Converter:
             tile, props = self.sprite_tiles[os.path.normpath(sr["fields"]["sprite"])]
             geo = self.picture_object(o, tile, props, self.sprite_first + tile["id"], scale, rotation)
             obj.update(geo)
-            p = self.object_properties(o, {"SpriteRenderer": ("sprite",)})
+            carried = ("sprite", "color") if self.tint_of(o) else ("sprite",)
+            p = self.object_properties(o, {"SpriteRenderer": carried})
         elif "BoxCollider" in comps and not comps["BoxCollider"].get("fields", {}).get("size") is None or "BoxCollider" in comps:
             f = comps["BoxCollider"].get("fields", {})
             size = f.get("size", [1, 1])
@@ -338,8 +339,9 @@ class Converter:
                     sp = s.get("position", [0, 0])
                     cp = c.get("position", [0, 0])
                     s["position"] = [sp[0] + cp[0], sp[1] + cp[1]] + ([sp[2]] if len(sp) > 2 else [])
-                    if objects is None:
-                        objects = self.object_layer(path, layers)
+                    tint = self.tint_of(s)
+                    if objects is None or objects.get("tintcolor") != tint:
+                        objects = self.object_layer(path, layers, tint)
                     objects["objects"].append(self.leaf(s))
                 continue
             if c.get("children") and "prefab" not in c:
@@ -348,14 +350,28 @@ class Converter:
                 continue
             if c.get("children"):
                 raise SystemExit("a prefab copy with added children: %s" % c.get("name"))
-            if objects is None:
-                objects = self.object_layer(path, layers)
+            tint = self.tint_of(c)
+            if objects is None or objects.get("tintcolor") != tint:
+                objects = self.object_layer(path, layers, tint)
             objects["objects"].append(self.leaf(c))
         return layers
 
-    def object_layer(self, path, layers):
+    def tint_of(self, o):
+        """A plain picture's colour, which its layer carries so that the editor shows it too."""
+        if "prefab" in o:
+            return None
+        for c in o.get("components", []):
+            if c["type"] == "SpriteRenderer" and "color" in c.get("fields", {}):
+                col = c["fields"]["color"]
+                if isinstance(col, str) and col.startswith("#") and len(col) in (7, 9):
+                    return "#" + (col[7:9] if len(col) == 9 and col[7:9].lower() != "ff" else "") + col[1:7]
+        return None
+
+    def object_layer(self, path, layers, tint=None):
         layer = {"id": self.new_layer(), "name": "Objects", "type": "objectgroup", "draworder": "index", "x": 0, "y": 0,
                  "opacity": 1, "visible": True, "objects": []}
+        if tint:
+            layer["tintcolor"] = tint
         layers.append(layer)
         return layer
 
@@ -433,9 +449,28 @@ class Converter:
                             {"firstgid": self.prefab_first, "source": rel("prefabs.tsj")}],
                "tilewidth": T, "type": "map", "version": "1.8", "width": self.columns}
         sort_properties(out)
-        with open(dst, "w") as f:
-            json.dump(out, f, indent=1)
-            f.write("\n")
+        write_map(out, dst)
+
+
+def write_map(m, path):
+    """Indented JSON with each tile layer's data on one line, as the editor writes it."""
+    rows = []
+
+    def mark(x):
+        if isinstance(x, dict):
+            if x.get("type") == "tilelayer" and isinstance(x.get("data"), list):
+                rows.append(x["data"])
+                x = dict(x, data="@@data%d@@" % (len(rows) - 1))
+            return {k: mark(v) for k, v in x.items()}
+        if isinstance(x, list):
+            return [mark(v) for v in x]
+        return x
+
+    text = json.dumps(mark(m), indent=1)
+    for i, data in enumerate(rows):
+        text = text.replace('"@@data%d@@"' % i, json.dumps(data, separators=(",", ":")))
+    with open(path, "w") as f:
+        f.write(text + "\n")
 
 
 def sort_properties(x):

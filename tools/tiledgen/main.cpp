@@ -454,10 +454,11 @@ int main(int argc, char** argv) {
     std::sort(all.begin(), all.end(), [](const TypeInfo* a, const TypeInfo* b) { return a->name < b->name; });
     for (const TypeInfo* t : all) types.component(*t);
     ojson project = {{"automappingRulesFile", ""},
+                     // Maps live in assets/Resources/Levels: three folders up is the checkout, whose
+                     // tools/play.sh builds the game and starts it with these arguments.
                      {"commands", ojson::array({{{"arguments", "--level %mapfile"},
-                                                 {"command", "%mappath/../../../build/debug/src/app/canopy --level %mapfile"},
+                                                 {"command", "%mappath/../../../tools/play.sh"},
                                                  {"enabled", true},
-                                                 {"executable", "canopy"},
                                                  {"name", "Play this map"},
                                                  {"saveBeforeExecute", true},
                                                  {"shortcut", "F5"},

@@ -9,6 +9,7 @@
 
 
 #include <algorithm>
+#include <filesystem>
 #include <cassert>
 #include <fstream>
 #include <thread>
@@ -186,7 +187,8 @@ GameObject* Resources::load(const std::string& path) {
     Engine& engine = Engine::current();
     // A level made in the map editor is read as it stands; everything else is a scene file.
     std::string map = engine.assetDir() + "/Resources/" + path + ".tmj";
-    bool isMap = AssetFile::exists(map);
+    // (a folder in its place is reported as one, not skipped for the scene file)
+    bool isMap = AssetFile::exists(map) || std::filesystem::is_directory(map);
     std::string file = isMap ? map : engine.assetDir() + "/Resources/" + path + ".json";
     std::string error;
     auto parsed = isMap ? TiledMap::parseFile(file, error) : SceneIO::parseFile(file, error);

@@ -88,7 +88,8 @@ private:
 };
 
 /// Templates by resource path: Resources::load("Levels/Level3") reads
-/// assets/Resources/Levels/Level3.json once and keeps the template for the engine's life.
+/// assets/Resources/Levels/Level3.tmj (a map of the level editor) or, when there is none,
+/// Level3.json (the scene format) once and keeps the template for the engine's life.
 class Resources {
 public:
     static GameObject* load(const std::string& path);

@@ -90,15 +90,22 @@ bool TileLayer::chunkBounds(int cx, int cy, glm::vec2& lo, glm::vec2& hi) const 
     return any;
 }
 
-const Sprite* TileLayer::chunkPicture(int cx, int cy, float pixelsPerUnit) {
+TileLayer::Chunk* TileLayer::chunk(int cx, int cy) {
     int chunkColumns = (columns + chunkCells - 1) / chunkCells, chunkRows = (rows + chunkCells - 1) / chunkCells;
     if (cx < 0 || cy < 0 || cx >= chunkColumns || cy >= chunkRows) return nullptr;
     chunks_.resize(size_t(chunkColumns) * size_t(chunkRows));
-    Chunk& chunk = chunks_[size_t(cy) * size_t(chunkColumns) + size_t(cx)];
+    Chunk& c = chunks_[size_t(cy) * size_t(chunkColumns) + size_t(cx)];
+    if (!c.measured) c.any = chunkBounds(cx, cy, c.lo, c.hi), c.measured = true;
+    return &c;
+}
+
+const Sprite* TileLayer::chunkPicture(int cx, int cy, float pixelsPerUnit) {
+    Chunk* found = chunk(cx, cy);
+    if (!found || !found->any) return nullptr;
+    Chunk& chunk = *found;
     float ppu = scaleStep(pixelsPerUnit);
     if (chunk.picture && chunk.pixelsPerUnit == ppu) return chunk.picture.get();
-    glm::vec2 lo, hi;
-    if (!chunkBounds(cx, cy, lo, hi)) return nullptr;
+    glm::vec2 lo = chunk.lo, hi = chunk.hi;
     int width = std::max(1, int(std::lround((hi.x - lo.x) * ppu))), height = std::max(1, int(std::lround((hi.y - lo.y) * ppu)));
     PixelImage image(width, height, 0);
     // Edges are rounded from world positions, so neighbouring tiles meet without a gap.
@@ -137,8 +144,9 @@ void TileLayer::collect(const RenderView& view, DrawQueue& queue) {
     float z = transform()->position().z;
     for (int cy = 0; cy < chunkRows; ++cy)
         for (int cx = 0; cx < chunkColumns; ++cx) {
-            glm::vec2 lo, hi;
-            if (!chunkBounds(cx, cy, lo, hi)) continue;
+            Chunk* ch = chunk(cx, cy);
+            if (!ch || !ch->any) continue;
+            glm::vec2 lo = ch->lo, hi = ch->hi;
             glm::vec2 world[4];
             const glm::vec2 local[4] = {{lo.x, lo.y}, {hi.x, lo.y}, {hi.x, hi.y}, {lo.x, hi.y}};
             glm::vec2 wlo{1e30f}, whi{-1e30f};

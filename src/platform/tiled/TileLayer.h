@@ -41,7 +41,10 @@ private:
     struct Chunk {
         std::shared_ptr<Sprite> picture;
         float pixelsPerUnit = 0;
+        bool measured = false, any = false;  // bounds known; the chunk holds a tile
+        glm::vec2 lo{0, 0}, hi{0, 0};
     };
+    Chunk* chunk(int cx, int cy);
     std::vector<Chunk> chunks_;
     bool registered_ = false;
 };

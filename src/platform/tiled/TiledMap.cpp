@@ -15,11 +15,13 @@
 #include "platform/reflect/SceneIOParsed.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <unordered_map>
 
 using json = nlohmann::json;
@@ -64,6 +66,13 @@ double num(const json& o, const char* key, double fallback = 0) {
     auto it = o.find(key);
     return it != o.end() && it->is_number() ? it->get<double>() : fallback;
 }
+/// A member without copying it; null when missing (and a null iterates as empty).
+const json& member(const json& o, const char* key) {
+    static const json none;
+    if (!o.is_object()) return none;
+    auto it = o.find(key);
+    return it == o.end() ? none : *it;
+}
 std::string str(const json& o, const char* key) {
     auto it = o.find(key);
     return it != o.end() && it->is_string() ? it->get<std::string>() : std::string();
@@ -92,6 +101,36 @@ void alignmentOf(const std::string& a, double& x, double& y) {
     if (a == "left" || a == "center" || a == "right") y = 0.5;
     if (a == "topleft" || a == "top" || a == "topright") y = 1;
 }
+
+/// Tilesets and templates read once for all maps while their files stay the same (every level
+/// uses the same two tilesets and dozens of the same templates).
+template <class T>
+class FileCache {
+public:
+    std::shared_ptr<T> find(const std::string& path, fs::file_time_type& time, uintmax_t& size) {
+        std::error_code ec;
+        time = fs::last_write_time(path, ec);
+        size = ec ? 0 : fs::file_size(path, ec);
+        if (ec) return nullptr;
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto it = entries_.find(path);
+        if (it == entries_.end() || it->second.time != time || it->second.size != size) return nullptr;
+        return it->second.value;
+    }
+    void keep(const std::string& path, fs::file_time_type time, uintmax_t size, std::shared_ptr<T> value) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        entries_[path] = {time, size, std::move(value)};
+    }
+
+private:
+    struct Entry {
+        fs::file_time_type time;
+        uintmax_t size = 0;
+        std::shared_ptr<T> value;
+    };
+    std::mutex mutex_;
+    std::unordered_map<std::string, Entry> entries_;
+};
 
 /// The scene document a map becomes, and how to name its parts.
 struct Locations {
@@ -161,12 +200,12 @@ public:
             std::string n = str(p, "name");
             if (n == "originX") originX_ = num(p, "value");
             if (n == "originY") originY_ = num(p, "value");
-            if (n == "name" && p.value("value", json()).is_string()) root["name"] = p["value"];
+            if (n == "name" && member(p, "value").is_string()) root["name"] = p["value"];
         }
         root["__loc"] = rootLoc;
         applyProperties(mapProps, root, rootLoc, {"originX", "originY", "name"});
         json children = json::array();
-        readLayers(map.value("layers", json::array()), children, "", 0);
+        readLayers(member(map, "layers"), children, "", 0);
         if (!children.empty()) root["children"] = std::move(children);
         if (starts_ == 0)
             Log::error(cat(name_, ": no hero start: add a point object named \"PlayerStart\" where the hero begins"));
@@ -205,16 +244,26 @@ private:
         std::sort(out.begin(), out.end(), [](const SetTileset& a, const SetTileset& b) { return a.firstGid < b.firstGid; });
     }
 
+    static FileCache<Tileset>& tilesetCache() {
+        static FileCache<Tileset> cache;
+        return cache;
+    }
+
     std::shared_ptr<Tileset> tilesetFile(const fs::path& path) {
         if (auto it = tilesets_.find(path.string()); it != tilesets_.end()) return it->second;
-        json ts;
-        std::string why;
-        std::shared_ptr<Tileset> set;
-        if (!readJson(path, ts, why)) {
-            Log::error(cat(name_, ": tileset ", messageName(path), ": ", why));
-            set = std::make_shared<Tileset>();
-        } else {
-            set = readTileset(ts, path.parent_path(), messageName(path));
+        fs::file_time_type time;
+        uintmax_t size = 0;
+        std::shared_ptr<Tileset> set = tilesetCache().find(path.string(), time, size);
+        if (!set) {
+            json ts;
+            std::string why;
+            if (!readJson(path, ts, why)) {
+                Log::error(cat(name_, ": tileset ", messageName(path), ": ", why));
+                set = std::make_shared<Tileset>();
+            } else {
+                set = readTileset(ts, path.parent_path(), messageName(path));
+                tilesetCache().keep(path.string(), time, size, set);
+            }
         }
         tilesets_[path.string()] = set;
         return set;
@@ -228,7 +277,7 @@ private:
             Log::error(cat(where, ": a tileset of one picture cut into tiles is not read; use a collection of images"));
             return set;
         }
-        for (const json& t : ts.value("tiles", json::array())) {
+        for (const json& t : member(ts, "tiles")) {
             if (!t.is_object()) continue;
             Tile tile;
             if (t.contains("image")) tile.image = assetPath(dir / str(t, "image"), cat(where, ": tile ", num(t, "id")));
@@ -236,7 +285,7 @@ private:
             tile.height = num(t, "imageheight");
             for (const json& p : t.value("properties", json::array())) {
                 std::string n = str(p, "name");
-                const json& v = p.value("value", json());
+                const json& v = member(p, "value");
                 if (n == "prefab" && v.is_string()) tile.prefab = v.get<std::string>();
                 if (n == "ppu" && v.is_number() && v.get<double>() > 0) tile.ppu = v.get<double>();
                 if (n == "pivot" && v.is_string()) {
@@ -272,21 +321,40 @@ private:
         std::vector<SetTileset> sets;
     };
 
+    static FileCache<Template>& templateCache() {
+        static FileCache<Template> cache;
+        return cache;
+    }
+
     const Template& templateFile(const fs::path& path) {
         auto it = templates_.find(path.string());
-        if (it != templates_.end()) return it->second;
-        Template t;
-        json doc;
-        std::string why;
-        if (readJson(path, doc, why) && doc.contains("object") && doc["object"].is_object()) {
-            t.ok = true;
-            t.object = doc["object"];
-            if (doc.contains("tileset")) {
-                json holder = {{"tilesets", json::array({doc["tileset"]})}};
-                readTilesets(holder, path.parent_path(), t.sets);
+        if (it != templates_.end()) return *it->second;
+        fs::file_time_type time;
+        uintmax_t size = 0;
+        std::shared_ptr<Template> t = templateCache().find(path.string(), time, size);
+        if (!t) {
+            t = std::make_shared<Template>();
+            json doc;
+            std::string why;
+            if (readJson(path, doc, why) && doc.contains("object") && doc["object"].is_object()) {
+                t->ok = true;
+                t->object = doc["object"];
+                if (doc.contains("tileset")) {
+                    json holder = {{"tilesets", json::array({doc["tileset"]})}};
+                    readTilesets(holder, path.parent_path(), t->sets);
+                }
+                templateCache().keep(path.string(), time, size, t);
             }
         }
-        return templates_[path.string()] = std::move(t);
+        return *(templates_[path.string()] = t);
+    }
+
+    /// A path the map names, made absolute once per map.
+    fs::path resolved(const fs::path& dir, const std::string& relative) {
+        std::string key = dir.string() + '\n' + relative;
+        auto it = resolved_.find(key);
+        if (it != resolved_.end()) return it->second;
+        return resolved_[key] = fs::weakly_canonical(dir / relative);
     }
 
     std::string messageName(const fs::path& p) const {
@@ -331,12 +399,18 @@ private:
                 setPosition(g, ox / tile_, -oy / tile_);
                 applyProperties(layer.value("properties", json::array()), g, layerLoc(path), {});
                 json sub = json::array();
-                readLayers(layer.value("layers", json::array()), sub, path, depth + 1);
+                readLayers(member(layer, "layers"), sub, path, depth + 1);
                 if (!sub.empty()) g["children"] = std::move(sub);
                 children.push_back(std::move(g));
             } else if (type == "objectgroup") {
-                for (const json& o : layer.value("objects", json::array()))
+                // The editor tints a layer's pictures; the game tints the plain pictures placed on it the same.
+                std::string tint = str(layer, "tintcolor");
+                double opacity = num(layer, "opacity", 1);
+                layerTint_ = tint.empty() && opacity >= 1 ? std::string() : (tint.empty() ? std::string("#ffffffff") : tint);
+                layerOpacity_ = opacity;
+                for (const json& o : member(layer, "objects"))
                     if (o.is_object()) readObject(o, children, path, ox, oy);
+                layerTint_.clear();
             } else if (type == "tilelayer") {
                 readTileLayer(layer, children, path);
             } else {
@@ -366,7 +440,7 @@ private:
         json o = placed;
         const std::vector<SetTileset>* sets = &mapTilesets_;
         if (placed.contains("template")) {
-            fs::path tpath = fs::weakly_canonical(file_.parent_path() / str(placed, "template"));
+            fs::path tpath = resolved(file_.parent_path(), str(placed, "template"));
             const Template& t = templateFile(tpath);
             if (!t.ok) {
                 Log::error(cat(loc, ": unknown template ", quoted(str(placed, "template")), "; object skipped"));
@@ -401,7 +475,7 @@ private:
         json props = o.value("properties", json::array());
         std::string prefab;
         for (const json& p : props)
-            if (str(p, "name") == "prefab" && p.value("value", json()).is_string()) prefab = p["value"].get<std::string>();
+            if (str(p, "name") == "prefab" && member(p, "value").is_string()) prefab = p["value"].get<std::string>();
 
         double x = num(o, "x") + layerOx, y = num(o, "y") + layerOy;
         double w = num(o, "width"), h = num(o, "height");
@@ -472,20 +546,24 @@ private:
 
         double z = 0;
         applyProperties(props, g, loc, {"prefab"}, &z, &sx, &sy, &haveScale);
-        if (g.contains("components"))
+        bool rectangle = !o.contains("gid") && !o.value("point", false);
+        if (rectangle && g.contains("components"))
             for (json& c : g["components"])
-                if (str(c, "type") == "BoxCollider" && c["fields"].contains("offset") && !o.contains("gid") && !o.value("point", false)) {
-                    // The rectangle shows the collider: move the object back by the offset.
-                    const json& off = c["fields"]["offset"];
+                if (str(c, "type") == "BoxCollider") {
+                    // The rectangle shows the collider: move the object back by the offset, and
+                    // undo the object's scale in the collider's own size.
+                    const json& off = c["fields"].value("offset", json());
                     if (off.is_array() && off.size() >= 2 && off[0].is_number() && off[1].is_number()) {
                         double rx, ry;
                         turn(off[0].get<double>() * sx, off[1].get<double>() * sy, rx, ry);
                         px -= rx, py -= ry;
                     }
-                    if (haveScale && std::abs(sx) > 1e-9 && std::abs(sy) > 1e-9)
+                    bool sizeFromRectangle = c["__props"].value("size", "") == "(the rectangle's size)";
+                    if (sizeFromRectangle && haveScale && std::abs(sx) > 1e-9 && std::abs(sy) > 1e-9)
                         c["fields"]["size"] = json::array({w / tile_ / std::abs(sx), h / tile_ / std::abs(sy)});
                     break;
                 }
+        if (!layerTint_.empty() && prefab.empty() && o.contains("gid")) tintSprite(component(g, "SpriteRenderer"));
         setPosition(g, clean(px), clean(py), z);
         if (rot != 0) g["rotation"] = clean(rot);
         if (haveScale) {
@@ -519,7 +597,7 @@ private:
         std::string loc = layerLoc(path);
         int lw = int(num(layer, "width")), lh = int(num(layer, "height"));
         std::vector<uint32_t> gids;
-        const json& data = layer.value("data", json());
+        const json& data = member(layer, "data");
         if (layer.contains("chunks")) {
             Log::error(cat(loc, ": chunked tile data (an infinite map) is not read; skipped"));
             return;
@@ -586,7 +664,7 @@ private:
         json props = layer.value("properties", json::array());
         for (const json& p : props)
             if (str(p, "name") == "solid") {
-                if (p.value("value", json()).is_boolean())
+                if (member(p, "value").is_boolean())
                     solid = p["value"].get<bool>();
                 else
                     Log::error(cat(loc, ", property \"solid\": expected a bool"));
@@ -655,6 +733,28 @@ private:
 
     // ---- properties ----------------------------------------------------------------------
 
+    /// "#rrggbb" or "#rrggbbaa" into 0..1 channels; false when it is neither.
+    static bool parseColor(const std::string& s, double out[4]) {
+        if ((s.size() != 7 && s.size() != 9) || s[0] != '#') return false;
+        for (size_t i = 1; i < s.size(); ++i)
+            if (!std::isxdigit(static_cast<unsigned char>(s[i]))) return false;
+        for (int i = 0; i < 4; ++i) out[i] = 1;
+        for (size_t i = 0; i * 2 + 1 < s.size(); ++i) out[i] = std::stoi(s.substr(1 + i * 2, 2), nullptr, 16) / 255.0;
+        return true;
+    }
+
+    void tintSprite(json& renderer) {
+        double tint[4], own[4] = {1, 1, 1, 1};
+        if (!parseColor(tiledColor(layerTint_), tint)) return;
+        json& fields = renderer["fields"];
+        if (fields.contains("color") && fields["color"].is_string()) parseColor(fields["color"].get<std::string>(), own);
+        char buf[16];
+        auto ch = [](double v) { return int(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
+        std::snprintf(buf, sizeof buf, "#%02x%02x%02x%02x", ch(tint[0] * own[0]), ch(tint[1] * own[1]), ch(tint[2] * own[2]),
+                      ch(tint[3] * own[3] * layerOpacity_));
+        fields["color"] = buf;
+    }
+
     static std::string tiledColor(const std::string& s) {
         // The editor writes #AARRGGBB; the game reads #RRGGBBAA.
         if (s.size() == 9 && s[0] == '#') return "#" + s.substr(3) + s.substr(1, 2);
@@ -671,7 +771,7 @@ private:
         for (const json& p : props) {
             if (!p.is_object()) continue;
             std::string pname = str(p, "name"), ptype = str(p, "type");
-            const json& value = p.value("value", json());
+            const json& value = member(p, "value");
             if (std::find(skip.begin(), skip.end(), pname) != skip.end()) continue;
             std::string ploc = cat(loc, ", property ", quoted(pname));
 
@@ -964,9 +1064,12 @@ private:
     double tile_ = 100, originX_ = 0, originY_ = 0;
     int columns_ = 0, rows_ = 0;
     int starts_ = 0;
+    std::string layerTint_;  // of the object layer being read, as the editor writes it; empty: none
+    double layerOpacity_ = 1;
     std::vector<SetTileset> mapTilesets_;
     std::unordered_map<std::string, std::shared_ptr<Tileset>> tilesets_;
-    std::unordered_map<std::string, Template> templates_;
+    std::unordered_map<std::string, std::shared_ptr<Template>> templates_;
+    std::unordered_map<std::string, fs::path> resolved_;
 };
 
 struct IdHash {
