@@ -274,4 +274,35 @@ TEST_F(DiskFull, AReadOnlyFolderIsReadAndNothingIsMovedAside) {
     EXPECT_TRUE(files() == before) << "a file of the read-only folder changed";
 }
 
+// The game itself started on the full disk: it plays with the progress it had, and nothing of it
+// is gone once space returns.
+TEST_F(DiskFull, TheGameStartedOnAFullDiskShowsAndKeepsTheProgress) {
+    auto play = [&](const std::string& script, std::string& out) {
+        fs::path file = root / "case.scenario", log = root / "out.txt";
+        std::ofstream(file) << script;
+        std::string command = std::string("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '") + CANOPY_BINARY +
+                              "' --headless --data-dir '" + data.string() + "' --scenario '" + file.string() +
+                              "' > '" + log.string() + "' 2>&1";
+        int status = std::system(command.c_str());
+        out = readAll(log);
+        return status;
+    };
+    std::string out;
+    ASSERT_EQ(play("store set Total_Coins 1234\nstore set Unlocked_Level 6\nframes 2\n", out), 0) << out;
+    fill();
+    EXPECT_EQ(play("frames 2\nexpect-store Total_Coins == 1234\nexpect-store Unlocked_Level == 6\n"
+                   "store set Total_Coins 1240\nexpect-store Total_Coins == 1240\nframes 2\n",
+                   out),
+              0)
+        << out;
+    freeSpace();
+    ASSERT_EQ(play("frames 2\nexpect-store Unlocked_Level == 6\n", out), 0) << out;
+    SettingsStore settings;
+    ASSERT_TRUE(settings.open(data.string()));
+    // The run on the full disk could not write back before it quit; what the file held is whole.
+    EXPECT_EQ(settings.getInt("Total_Coins"), 1234);
+    for (const auto& e : fs::directory_iterator(data))
+        EXPECT_EQ(e.path().filename().string().find("corrupt"), std::string::npos) << e.path();
+}
+
 } // namespace
