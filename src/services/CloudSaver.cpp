@@ -69,7 +69,8 @@ const SavedKey savedKeys[] = {
     {"Level", "Level", &SaveData::Level, RestoreRule::NonZero, 1, PlayerManeger::maxExperienceLevel + 1},
     {"Unlocked_Level", "LevelUnlocked", &SaveData::LevelUnlocked, RestoreRule::NonZero, 0,
      CloudSaver::maxStarEntries},
-    {"Selected_bullet", "Projectile", &SaveData::Projectile, RestoreRule::Always, 0, 1},
+    // Weapon kind 2, from older stores and saves, plays as the hammer.
+    {"Selected_bullet", "Projectile", &SaveData::Projectile, RestoreRule::Always, 0, 2},
     {"Duration2x", "Duration2x", &SaveData::Duration2x, RestoreRule::Floor, 5, 1000},
     {"ShieldDuration", "ShieldDuration", &SaveData::ShieldDuration, RestoreRule::Floor, 5, 1000},
     {"MagnetDuration", "MagnetDuration", &SaveData::MagnetDuration, RestoreRule::Floor, 5, 1000},

@@ -203,7 +203,7 @@ TEST_F(CloudSave, AnOutOfRangeValueRefusesTheWholeRecord) {
         {&SaveData::Level, -1, "\"Level\""},
         {&SaveData::TotalHealth, INT32_MAX, "\"TotalHealth\" (store key \"Player_Health\")"},
         {&SaveData::TotalEnergy, -2, "\"TotalEnergy\""},
-        {&SaveData::Projectile, 99, "\"Projectile\" (store key \"Selected_bullet\"): 99 is outside 0..1"},
+        {&SaveData::Projectile, 99, "\"Projectile\" (store key \"Selected_bullet\"): 99 is outside 0..2"},
         {&SaveData::Projectile, -1, "\"Projectile\""},
         {&SaveData::MagnetDuration, INT32_MAX, "\"MagnetDuration\""},
         {&SaveData::Duration2x, -5, "\"Duration2x\""},
@@ -256,11 +256,12 @@ TEST_F(CloudSave, AnOutOfRangeValueRefusesTheWholeRecord) {
     SaveData edge = good;
     edge.Level = 13;
     edge.TotalHealth = 1;
-    edge.Projectile = 1;
+    edge.Projectile = 2; // the hammer, as older builds stored it
     edge.MagnetDuration = 4; // below the floor: kept, not refused
     edge.TotalCoins = 0;     // 0: kept
     ASSERT_TRUE(CloudSaver::RestoreBytes(SaveData::ToBytes(edge), "test"));
     EXPECT_EQ(Prefs::GetInt("Level"), 13);
+    EXPECT_EQ(Prefs::GetInt("Selected_bullet"), 2);
     EXPECT_EQ(Prefs::GetInt("Total_Coins"), 33);
     EXPECT_EQ(Prefs::GetInt("LevelStars0"), 3);
 }
