@@ -134,10 +134,6 @@ bool SqliteFile::isDamage(int rc) {
     }
 }
 
-std::string SqliteFile::name() const {
-    return onFile() || (!db_ && !setup_.path.empty()) ? setup_.path : setup_.what + " (memory)";
-}
-
 void SqliteFile::closeConnection(sqlite3*& db, bool checkpointOnClose) {
     if (!db) return;
     if (setup_.release) setup_.release(db);

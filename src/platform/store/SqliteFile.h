@@ -57,11 +57,7 @@ public:
     sqlite3* db() const { return db_; }
     bool isOpen() const { return db_ != nullptr; }
     bool onFile() const { return db_ && onFile_; }
-    /// In memory while a file is kept to be written again (after a disk fault).
-    bool waitingForFile() const { return db_ && !onFile_ && writeBack_; }
     const std::string& path() const { return setup_.path; }
-    /// "FILE" on the file, "WHAT (memory)" otherwise: for messages.
-    std::string name() const;
 
     /// After a write on the file failed with rc: when rc is a fault of the disk, moves this run
     /// to memory with what the file holds (so the caller makes its write again there) and
