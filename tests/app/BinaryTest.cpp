@@ -126,6 +126,17 @@ TEST(AppBinary, TheStoreLastsAcrossRunsUnlessFreshDataIsAsked) {
     EXPECT_NE(fresh.err.find("Level is absent"), std::string::npos) << fresh.err;
 }
 
+TEST(AppBinary, ARemappedJumpKeySurvivesARestart) {
+    fs::path dir = workDir("remap");
+    std::string data = (dir / "data").string();
+    std::string first = std::string(CANOPY_TEST_DIR) + "/e2e/controls_remap.scenario";
+    std::string second = std::string(CANOPY_TEST_DIR) + "/app/scenarios/remap_after_restart.scenario";
+    ProcessResult remap = runCanopy(dir, {"--headless", "--scenario", first, "--data-dir", data, "--fresh-data"});
+    ASSERT_EQ(remap.status, 0) << remap.err;
+    ProcessResult again = runCanopy(dir, {"--headless", "--scenario", second, "--data-dir", data});
+    EXPECT_EQ(again.status, 0) << again.err;
+}
+
 TEST(AppBinary, CommandLineErrorsAndMissingDisplay) {
     fs::path dir = workDir("flags");
     ProcessResult bad = runCanopy(dir, {"--headless", "--frames", "many"});

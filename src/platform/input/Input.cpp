@@ -62,6 +62,7 @@ struct State {
     bool stickLeft = false, stickRight = false, stickUp = false, stickDown = false;
     bool connected = false, disconnected = false;
     bool focused = true, focusLost = false, focusGained = false;
+    bool capture = false;
     InputDevice last = InputDevice::None;
     void (*rumbleHandler)(float, int) = nullptr;
     int rumbles = 0;
@@ -225,6 +226,9 @@ void Input::mirrorButton(GamepadButton button, Key key) {
     if (button == GamepadButton::Count) return;
     st().mirror[size_t(button)] = key == Key::Count ? -1 : int(key);
 }
+void Input::setCapture(bool on) { st().capture = on; }
+bool Input::capturing() { return st().capture; }
+
 void Input::holdKeyNow(Key key, bool held) {
     if (key != Key::Count) setHeld(st().keys[size_t(key)], action, held);
 }
@@ -332,8 +336,9 @@ void Input::beginFrame() {
             }
             if (e.phase) s.last = InputDevice::Keyboard;
             setHeld(k, keyboard, e.phase != 0);
-            for (const Meaning& m : meanings)
-                if (e.name == m.name) refreshMeaning(s, m.key);
+            if (!s.capture)
+                for (const Meaning& m : meanings)
+                    if (e.name == m.name) refreshMeaning(s, m.key);
             break;
         }
         case RawEvent::ButtonEvent: {
@@ -347,7 +352,7 @@ void Input::beginFrame() {
             }
             if (e.phase) s.last = InputDevice::Gamepad;
             setHeld(b, pad, e.phase != 0);
-            refreshMirror(s, mirrored);
+            if (!s.capture) refreshMirror(s, mirrored);
             break;
         }
         case RawEvent::AxisEvent:

@@ -80,6 +80,10 @@ public:
     /// The gamepad button that also holds `key` (the d-pad and left stick hold the arrows by
     /// default, A holds Enter). Pass Key::Count to unmap.
     static void mirrorButton(GamepadButton button, Key key);
+    /// While capturing (a binding being recorded), keys and buttons keep their meanings to
+    /// themselves: no Key, arrow, Back or Enter is held by them, only their names and buttons.
+    static void setCapture(bool on);
+    static bool capturing();
     /// Holds or lets go of a Key at once, within the frame (the action layer: pad B is Back
     /// whenever no in-level control takes it).
     static void holdKeyNow(Key key, bool held);

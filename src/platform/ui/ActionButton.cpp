@@ -65,6 +65,9 @@ void ActionButton::dispatch(UiSystem& ui) {
             if (Button* b = ab->getComponent<Button>()) b->release(actionPointer, true);
     }
 
+    // A binding being recorded takes this frame's presses.
+    if (Input::capturing()) return;
+
     // This frame's presses.
     std::vector<Token> pressed;
     for (std::string& k : Input::keysPressedThisFrame()) pressed.push_back({false, std::move(k)});

@@ -1,0 +1,179 @@
+#include "shell/ControlsPanel.h"
+
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/input/Input.h"
+#include "platform/reflect/Reflect.h"
+#include "platform/render/Font.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+
+REFLECT_COMPONENT(ControlsPanel) {
+    t.handler("record", &ControlsPanel::record);
+    t.handler("defaults", &ControlsPanel::defaults);
+    t.handler("close", &ControlsPanel::close);
+    t.property<std::string>(
+        "status", [](const ControlsPanel& p) { return p.status(); }, [](ControlsPanel&, const std::string&) {});
+}
+
+namespace {
+
+constexpr float rowHeight = 74, cardWidth = 1500;
+constexpr unsigned ink = 0x3e2723;
+
+GameObject* element(GameObject* parent, const std::string& name, glm::vec2 anchor, glm::vec2 at, glm::vec2 size) {
+    GameObject* g = Engine::current().createObject(name);
+    g->transform().setParent(&parent->transform(), false);
+    auto* rt = g->addComponent<RectTransform>();
+    rt->anchorMin = rt->anchorMax = anchor;
+    rt->pivot = {0.5f, 0.5f};
+    rt->anchoredPosition = at;
+    rt->sizeDelta = size;
+    return g;
+}
+
+Text* label(GameObject* parent, const std::string& name, const std::string& text, glm::vec2 at, glm::vec2 size, int fontSize,
+            TextAnchor align = TextAnchor::MiddleCenter) {
+    GameObject* g = element(parent, name, {0.5f, 0.5f}, at, size);
+    auto* t = g->addComponent<Text>();
+    t->text = text;
+    t->fontSize = fontSize;
+    t->alignment = align;
+    t->color = Color::fromHex(ink);
+    t->font = AssetLoaders::get<Font>("fonts/Comfortaa-Bold.ttf");
+    return t;
+}
+
+Button* button(GameObject* parent, const std::string& name, glm::vec2 at, glm::vec2 size, const std::string& text, Text** caption,
+               std::function<void()> onClick) {
+    GameObject* g = element(parent, name, {0.5f, 0.5f}, at, size);
+    auto* img = g->addComponent<Image>();
+    img->sprite = AssetLoaders::get<Sprite>("sprites/ui/panel.svg");
+    img->type = ImageType::Sliced;
+    auto* b = g->addComponent<Button>();
+    b->addClickListener(std::move(onClick));
+    Text* t = label(g, "Label", text, {0, 0}, size - glm::vec2(20, 8), 34);
+    if (caption) *caption = t;
+    return b;
+}
+
+}  // namespace
+
+void ControlsPanel::awake() { build(); }
+
+void ControlsPanel::onEnable() {
+    build();
+    refresh();
+    setStatus("Press a binding, then the new key or button.");
+}
+
+void ControlsPanel::onDisable() { stopRecording(); }
+
+void ControlsPanel::build() {
+    if (built_) return;
+    built_ = true;
+    std::vector<const ActionDef*> actions;
+    for (const ActionDef& a : Actions::all())
+        if (a.remappable) actions.push_back(&a);
+    float height = 230 + rowHeight * float(actions.size());
+    GameObject* card = element(gameObject(), "Card", {0.5f, 0.5f}, {0, 0}, {cardWidth, height});
+    auto* img = card->addComponent<Image>();
+    img->sprite = AssetLoaders::get<Sprite>("sprites/ui/panel.svg");
+    img->type = ImageType::Sliced;
+    float top = height * 0.5f;
+    label(card, "Title", "Controls", {0, top - 55}, {600, 70}, 52);
+    label(card, "KeysHead", "Keys", {80, top - 125}, {400, 50}, 36);
+    label(card, "PadHead", "Gamepad", {500, top - 125}, {380, 50}, 36);
+    for (size_t i = 0; i < actions.size(); ++i) {
+        float y = top - 190 - rowHeight * float(i);
+        std::string name = actions[i]->name;
+        GameObject* row = element(card, name, {0.5f, 0.5f}, {0, y}, {cardWidth - 80, rowHeight - 6});
+        label(row, "Name", actions[i]->label, {-520, 0}, {380, rowHeight - 10}, 34, TextAnchor::MiddleLeft);
+        Row r{name, nullptr, nullptr};
+        Text* keys = nullptr;
+        Text* pad = nullptr;
+        int index = int(i);
+        button(row, "Keys", {80, 0}, {420, rowHeight - 10}, "", &keys, [this, index] { record(index * 2); });
+        button(row, "Pad", {500, 0}, {380, rowHeight - 10}, "", &pad, [this, index] { record(index * 2 + 1); });
+        r.keys = keys, r.pad = pad;
+        rows_.push_back(r);
+    }
+    float bottom = -height * 0.5f;
+    status_ = label(card, "Status", "", {-250, bottom + 50}, {900, 56}, 30, TextAnchor::MiddleLeft);
+    button(card, "Defaults", {350, bottom + 50}, {260, 70}, "Defaults", nullptr, [this] { defaults(); });
+    button(card, "Close", {600, bottom + 50}, {200, 70}, "Close", nullptr, [this] { close(); });
+}
+
+void ControlsPanel::refresh() {
+    for (Row& r : rows_) {
+        const ActionDef* a = Actions::find(r.action);
+        if (!a) continue;
+        if (Text* t = r.keys.get()) t->text = Actions::describe(a->keys);
+        if (Text* t = r.pad.get()) t->text = Actions::describe(a->pad);
+    }
+}
+
+void ControlsPanel::setStatus(const std::string& s) {
+    if (Text* t = status_.get()) t->text = s;
+}
+
+std::string ControlsPanel::status() const {
+    Text* t = status_.get();
+    return t ? t->text : std::string();
+}
+
+void ControlsPanel::record(int rowAndDevice) {
+    int row = rowAndDevice / 2;
+    if (row < 0 || row >= int(rows_.size())) return;
+    recordingRow_ = row;
+    recordingDevice_ = rowAndDevice % 2 ? Actions::Device::Pad : Actions::Device::Keys;
+    // Nothing else hears the keys and buttons until one is taken (Escape, B, Return, arrows).
+    Input::setCapture(true);
+    const ActionDef* a = Actions::find(rows_[size_t(row)].action);
+    setStatus(cat(recordingDevice_ == Actions::Device::Keys ? "Press a key for " : "Press a pad button for ", a ? a->label : "",
+                  " (Escape cancels)"));
+}
+
+void ControlsPanel::stopRecording() {
+    if (recordingRow_ < 0) return;
+    recordingRow_ = -1;
+    Input::setCapture(false);
+}
+
+void ControlsPanel::update() {
+    if (recordingRow_ < 0) return;
+    const std::string action = rows_[size_t(recordingRow_)].action;
+    std::string token;
+    std::vector<std::string> keys = Input::keysPressedThisFrame();
+    if (!keys.empty() && keys[0] == "escape") {
+        stopRecording();
+        return setStatus("Nothing changed.");
+    }
+    if (recordingDevice_ == Actions::Device::Keys && !keys.empty()) token = keys[0];
+    if (recordingDevice_ == Actions::Device::Pad)
+        for (GamepadButton b : Input::buttonsPressedThisFrame()) token = Input::buttonName(b);
+    if (token.empty()) return;
+    stopRecording();
+    std::string why;
+    if (Actions::bind(action, recordingDevice_, token, why)) {
+        const ActionDef* a = Actions::find(action);
+        setStatus(cat(a ? a->label : action, ": ", token));
+        Log::info(cat("controls: ", action, " bound to ", token));
+    } else {
+        setStatus(cat("Refused: ", why, "."));
+        Log::info(cat("controls: ", token, " refused for ", action, ": ", why));
+    }
+    refresh();
+}
+
+void ControlsPanel::defaults() {
+    stopRecording();
+    Actions::restoreDefaults();
+    refresh();
+    setStatus("Every control is back to its default.");
+}
+
+void ControlsPanel::close() { gameObject()->setActive(false); }
