@@ -2,6 +2,7 @@
 
 #include "hero/MovementPlayer.h"
 #include "hero/PowerUps.h"
+#include "level/GameLayers.h"
 #include "level/LevelManeger.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/Engine.h"
@@ -29,7 +30,6 @@ REFLECT_COMPONENT(Coins) {
 }
 
 namespace {
-constexpr int coinLayer = 12, enemyLayer = 10, enemyProjectileLayer = 11;
 constexpr int coinCue = 8;
 } // namespace
 
@@ -48,8 +48,8 @@ void Coins::update() {
 }
 
 void Coins::ignoreEnemyLayers() const {
-    Physics::ignoreLayerCollision(coinLayer, enemyLayer, true);
-    Physics::ignoreLayerCollision(coinLayer, enemyProjectileLayer, true);
+    Physics::ignoreLayerCollision(GameLayer::Coin, GameLayer::Enemy, true);
+    Physics::ignoreLayerCollision(GameLayer::Coin, GameLayer::HeroProjectile, true);
 }
 
 // A bouncing coin's solid collider would otherwise stop the hero like a wall.

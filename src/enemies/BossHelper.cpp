@@ -4,6 +4,7 @@
 #include "enemies/EnemyLinks.h"
 #include "enemies/Orcenemyboss.h"
 #include "hero/MovementPlayer.h"
+#include "level/GameLayers.h"
 #include "platform/core/Log.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
@@ -12,10 +13,6 @@
 REFLECT_COMPONENT(BossHelper) {
     t.field("Damage", &BossHelper::Damage);
     t.field("Boss", &BossHelper::Boss);
-}
-
-namespace {
-constexpr int enemyLayer = 10;
 }
 
 void BossHelper::awake() { Log::info("BossHelper"); }
@@ -31,7 +28,7 @@ void BossHelper::hitHero(GameObject* heroObject) {
 
 void BossHelper::onTriggerEnter(Collider& other) {
     // The boss's parts and the boss's other enemies must not shove one another.
-    Physics::ignoreLayerCollision(enemyLayer, enemyLayer, true);
+    Physics::ignoreLayerCollision(GameLayer::Enemy, GameLayer::Enemy, true);
     GameObject* o = other.gameObject();
     GameObject* boss = Boss.get();
     if (o->compareTag("Bullet") && boss) {

@@ -1,6 +1,7 @@
 #include "hero/BulletScript.h"
 
 #include "hero/PlayerManeger.h"
+#include "level/GameLayers.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -26,8 +27,8 @@ REFLECT_COMPONENT(BulletScript) {
 
 void BulletScript::start() {
     instance = this;
-    Physics::ignoreLayerCollision(9, 11, false);
-    Physics::ignoreLayerCollision(12, 11, false);
+    Physics::ignoreLayerCollision(GameLayer::Hero, GameLayer::HeroProjectile, false);
+    Physics::ignoreLayerCollision(GameLayer::Coin, GameLayer::HeroProjectile, false);
     if (Damage.size() < 2) Damage.resize(2);
     Damage[0] = 2.0f * float(PlayerManeger::FireDamage) + 16;
     Damage[1] = 2.0f * float(PlayerManeger::HammerDamage) + 7;

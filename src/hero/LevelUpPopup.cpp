@@ -6,6 +6,7 @@
 #include "hero/PlayerManeger.h"
 #include "hero/PowerUps.h"
 #include "level/CameraMovement.h"
+#include "level/GameLayers.h"
 #include "level/Statemachine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
@@ -76,7 +77,6 @@ namespace {
 
 using P = PlayerManeger;
 
-constexpr int heroLayer = 9, enemyLayer = 10;
 constexpr int itemCount = 5;
 constexpr int rowsChild = 5, selectorChild = 6;
 constexpr int noticeFromEnd = 1, messageFromEnd = 2, confirmFromEnd = 3;
@@ -375,7 +375,7 @@ void LevelUpPopup::redrawStored() {
 
 void LevelUpPopup::resumePlay() {
     Time::setTimeScale(1);
-    Physics::ignoreLayerCollision(heroLayer, enemyLayer, false);
+    Physics::ignoreLayerCollision(GameLayer::Hero, GameLayer::Enemy, false);
     P::CollisonTest = false;
     // Written directly: resuming here is no state change the rest of the game must hear of.
     Statemachine::selectedState = GameState::Playing;

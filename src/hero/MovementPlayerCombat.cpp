@@ -7,6 +7,7 @@
 #include "hero/Initialization.h"
 #include "hero/PlayerManeger.h"
 #include "hero/PowerUps.h"
+#include "level/GameLayers.h"
 #include "level/LevelManeger.h"
 #include "level/Statemachine.h"
 #include "platform/anim/Animator.h"
@@ -29,8 +30,6 @@
 
 namespace {
 
-constexpr int heroLayer = 9;
-constexpr int enemyLayer = 10;
 const Color hurtTint = Color::fromHex(0xe53935); // the danger red of the palette
 
 // Entry `kind` of a per-kind table; kinds past the end (a stored kind 2) take the last entry.
@@ -126,7 +125,7 @@ void MovementPlayer::takeDamage(int damage, GameObject* source, int ExperienceCo
         if (hurtWindow_) return;
         hurtWindow_ = true;
         playSound(3);
-        Physics::ignoreLayerCollision(heroLayer, enemyLayer, true);
+        Physics::ignoreLayerCollision(GameLayer::Hero, GameLayer::Enemy, true);
         Log::info("damage");
         HealthCount -= damage;
         if (HealthCount > 0) setAnimTrigger("Hurt");
@@ -137,7 +136,7 @@ void MovementPlayer::takeDamage(int damage, GameObject* source, int ExperienceCo
     }
     if (!source) return;
     if (source->compareTag("PlayerHurt")) {
-        Physics::ignoreLayerCollision(heroLayer, enemyLayer, true);
+        Physics::ignoreLayerCollision(GameLayer::Hero, GameLayer::Enemy, true);
         startRoutine(collTest());
         return;
     }
@@ -184,7 +183,7 @@ Routine MovementPlayer::collTest() {
     if (id != hurtWindowId_) co_return; // a later window or a reset owns the end
     hurtWindow_ = false;
     // A pending level-up keeps the hero passing through enemies.
-    if (!PlayerManeger::CollisonTest) Physics::ignoreLayerCollision(heroLayer, enemyLayer, false);
+    if (!PlayerManeger::CollisonTest) Physics::ignoreLayerCollision(GameLayer::Hero, GameLayer::Enemy, false);
 }
 
 bool MovementPlayer::insideEnemy() const {
@@ -194,7 +193,7 @@ bool MovementPlayer::insideEnemy() const {
     const glm::vec3 scale = t.lossyScale();
     const glm::vec3 centre = t.transformPoint({capsule->offset.x, capsule->offset.y, 0.0f});
     const glm::vec2 size{capsule->size.x * std::abs(scale.x), capsule->size.y * std::abs(scale.y)};
-    for (Collider* c : Physics::overlapBox({centre.x, centre.y}, size, 0, 1u << enemyLayer)) {
+    for (Collider* c : Physics::overlapBox({centre.x, centre.y}, size, 0, GameLayer::bit(GameLayer::Enemy))) {
         const Rigidbody* body = c->attachedRigidbody();
         if (!body || body->detectCollisions) return true;
     }

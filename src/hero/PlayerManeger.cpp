@@ -4,16 +4,17 @@
 #include "hero/MovementPlayer.h"
 #include "hero/PowerUps.h"
 #include "level/CameraMovement.h"
+#include "level/GameLayers.h"
 #include "level/LevelManeger.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Transform.h"
 #include "platform/physics/Physics.h"
-#include "shell/SoundManeger.h"
 #include "platform/reflect/Reflect.h"
 #include "platform/services/GameServices.h"
 #include "platform/store/SettingsStore.h"
 #include "services/GPGSIds.h"
+#include "shell/SoundManeger.h"
 
 #include <limits>
 
@@ -50,7 +51,6 @@ REFLECT_COMPONENT(PlayerManeger) {
 
 namespace {
 
-constexpr int heroLayer = 9, enemyLayer = 10;
 constexpr int killCue = 22;
 int addClamped(int counter, int amount);
 
@@ -74,7 +74,7 @@ void PlayerManeger::IncreasePlayerLevel(int a, int Score) {
     Prefs::SetInt("Experience", PlayerExperience);
     if (PlayerExperience >= LevelIncreaseFactor * Level) {
         // The hero passes through enemies until the level-up is placed.
-        Physics::ignoreLayerCollision(heroLayer, enemyLayer, true);
+        Physics::ignoreLayerCollision(GameLayer::Hero, GameLayer::Enemy, true);
         CollisonTest = true;
         if (Initialization* live = Initialization::instance.get())
             if (GameObject* reward = live->PreLevelUpPopup.get()) reward->setActive(true);

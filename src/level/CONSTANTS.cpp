@@ -7,7 +7,7 @@ namespace {
 
 // After the services configuration (order 0) has been read.
 [[maybe_unused]] const bool installed =
-    registerModule("constants", 1, [](Engine&, const AppConfig&) { CONSTANTS::load(); });
+    registerModule("constants", Phase::Tables, [](Engine&, const AppConfig&) { CONSTANTS::load(); });
 
 void take(std::string& value, const char* name) {
     value = ServicesConfig::getString(std::string("constants/") + name, "");

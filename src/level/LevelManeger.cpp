@@ -11,6 +11,7 @@
 #include "hero/PowerUps.h"
 #include "level/CONSTANTS.h"
 #include "level/CameraMovement.h"
+#include "level/GameLayers.h"
 #include "level/GameManeger.h"
 #include "level/Statemachine.h"
 #include "platform/anim/Animator.h"
@@ -114,7 +115,6 @@ REFLECT_COMPONENT(LevelManeger) {
 }
 
 namespace {
-constexpr int heroLayer = 9, enemyLayer = 10; // physics layers
 }
 
 // ---- set-up and templates ----------------------------------------------------------------
@@ -216,7 +216,7 @@ void LevelManeger::StartLevel() {
     if (MovementPlayer* h = hero()) PlayerStartPosition = h->gameObject()->transform().position();
     // A level that marks where the hero begins (its PlayerStart point) puts him there.
     if (spawnLevel()) moveHeroTo(PlayerStartPosition);
-    Physics::ignoreLayerCollision(enemyLayer, enemyLayer, true);
+    Physics::ignoreLayerCollision(GameLayer::Enemy, GameLayer::Enemy, true);
     setHeroKinematic(false);
     if (isBossLevel(CurrentLevel)) {
         Transform& t = gameObject()->transform();
@@ -248,7 +248,7 @@ void LevelManeger::update() {
                                (i->LevelUpPopup && i->LevelUpPopup->activeInHierarchy()));
         if (!popupOpen) {
             PlayerManeger::CollisonTest = false;
-            Physics::ignoreLayerCollision(heroLayer, enemyLayer, false);
+            Physics::ignoreLayerCollision(GameLayer::Hero, GameLayer::Enemy, false);
         }
     }
     // A rewarded video only sets Revieved; the revive runs here, on the frame after.

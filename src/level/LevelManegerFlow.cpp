@@ -4,6 +4,7 @@
 #include "hero/MovementPlayer.h"
 #include "hero/PlayerManeger.h"
 #include "level/CameraMovement.h"
+#include "level/GameLayers.h"
 #include "level/LevelManeger.h"
 #include "level/LevelToSub.h"
 #include "level/SetObjective.h"
@@ -22,7 +23,6 @@
 #include <string>
 
 namespace {
-constexpr int heroLayer = 9, enemyLayer = 10; // physics layers
 constexpr double starDelay = 0.75;            // s of game time before the stars show
 } // namespace
 
@@ -113,7 +113,7 @@ void LevelManeger::NextLevel() {
     if ((CurrentLevel + 1) % 5 == 0)
         showGameComplete("Thanks for Playing.Would you like to Rate us ?", "Rate Us");
 
-    Physics::ignoreLayerCollision(heroLayer, enemyLayer, false);
+    Physics::ignoreLayerCollision(GameLayer::Hero, GameLayer::Enemy, false);
     PlayerManeger::CollisonTest = false;
     Log::info(std::to_string(CurrentLevel));
 
@@ -171,7 +171,7 @@ void LevelManeger::NextLevel() {
     showCanvasControls();
     Initialization::ObjectiveComplete = false;
 
-    Physics::ignoreLayerCollision(enemyLayer, enemyLayer, true);
+    Physics::ignoreLayerCollision(GameLayer::Enemy, GameLayer::Enemy, true);
     IntrestedInRevive = false;
     resetCountdownLabel();
 }
@@ -183,7 +183,7 @@ void LevelManeger::Map() {
     setHeroKinematic(true);
     show(TutorialPopUp, false);
     hideBossBar();
-    Physics::ignoreLayerCollision(heroLayer, enemyLayer, false);
+    Physics::ignoreLayerCollision(GameLayer::Hero, GameLayer::Enemy, false);
     if (gameObject()->transform().childCount() > 0)
         gameObject()->transform().getChild(0)->gameObject()->setActive(false);
     PlayerManeger::CollisonTest = false;

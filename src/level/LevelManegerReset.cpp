@@ -5,6 +5,7 @@
 #include "hero/MovementPlayer.h"
 #include "hero/PlayerManeger.h"
 #include "level/CameraMovement.h"
+#include "level/GameLayers.h"
 #include "level/LevelManeger.h"
 #include "level/LevelToSub.h"
 #include "level/Statemachine.h"
@@ -15,7 +16,6 @@
 #include "platform/ui/Button.h"
 
 namespace {
-constexpr int heroLayer = 9, enemyLayer = 10; // physics layers
 }
 
 void LevelManeger::RestartLevel() {
@@ -80,7 +80,7 @@ void LevelManeger::revive() {
     refillHero();
     refreshBars();
     show(GameOverPopUp, false);
-    Physics::ignoreLayerCollision(heroLayer, enemyLayer, false);
+    Physics::ignoreLayerCollision(GameLayer::Hero, GameLayer::Enemy, false);
     PlayerManeger::CollisonTest = false;
 
     if (atCheckpoint) {
@@ -120,7 +120,7 @@ void LevelManeger::revive() {
     Statemachine::selectedState = GameState::Playing;
     Log::info("Ideal");
     heroIdle();
-    Physics::ignoreLayerCollision(enemyLayer, enemyLayer, true);
+    Physics::ignoreLayerCollision(GameLayer::Enemy, GameLayer::Enemy, true);
     if (CameraMovement* camera = CamObj.get())
         if (GameObject* player = camera->player.get())
             if (auto* followed = player->getComponent<MovementPlayer>())

@@ -2,6 +2,7 @@
 // Taps on things in the world: the guide's next and skip buttons and the level-1 tutorial hint.
 // A touch that ends this frame casts a ray from the main camera through its point.
 
+#include "level/GameLayers.h"
 #include "platform/core/Component.h"
 #include "platform/physics/Physics.h"
 
@@ -10,7 +11,7 @@ public:
     RaycastHit hit; // the last ray's hit
 
     static constexpr float maxDistance = 100;           // world units
-    static constexpr uint32_t layerMask = (1u << 0) | (1u << 3);
+    static constexpr uint32_t layerMask = GameLayer::bit(GameLayer::Default) | GameLayer::bit(GameLayer::Tappable);
 
     void update() override;
 

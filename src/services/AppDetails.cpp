@@ -44,7 +44,7 @@ std::string panelDefault(const char* path) {
 
 // After the services configuration (order 0) has been read.
 [[maybe_unused]] const bool installed =
-    registerModule("app-details", 1, [](Engine&, const AppConfig&) { AppDetails::resetToDefaults(); });
+    registerModule("app-details", Phase::Tables, [](Engine&, const AppConfig&) { AppDetails::resetToDefaults(); });
 
 } // namespace
 

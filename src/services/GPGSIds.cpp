@@ -7,7 +7,7 @@ namespace {
 
 // After the services configuration (order 0) has been read.
 [[maybe_unused]] const bool installed =
-    registerModule("game-service-ids", 1, [](Engine&, const AppConfig&) { GPGSIds::load(); });
+    registerModule("game-service-ids", Phase::Tables, [](Engine&, const AppConfig&) { GPGSIds::load(); });
 
 void take(std::string& id, const char* name) {
     id = ServicesConfig::getString(std::string("gameServices/") + name, name);

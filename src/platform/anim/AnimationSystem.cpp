@@ -51,7 +51,7 @@ void AnimationSystem::beforeRender() {
 }
 
 namespace {
-[[maybe_unused]] const bool installed = registerModule("anim", 30, [](Engine& engine, const AppConfig&) {
+[[maybe_unused]] const bool installed = registerModule("anim", Phase::Animation, [](Engine& engine, const AppConfig&) {
     engine.addSystem(std::make_unique<AnimationSystem>(engine));
 });
 }  // namespace

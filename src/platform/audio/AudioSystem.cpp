@@ -31,7 +31,7 @@ void AudioSystem::beginFrame() {
 }
 
 namespace {
-[[maybe_unused]] const bool installed = registerModule("audio", 40, [](Engine& engine, const AppConfig& config) {
+[[maybe_unused]] const bool installed = registerModule("audio", Phase::Audio, [](Engine& engine, const AppConfig& config) {
     std::unique_ptr<AudioBackend> backend;
     if (!config.headless) backend = makeMixerBackend();
     if (!backend) backend = std::make_unique<NullAudioBackend>();

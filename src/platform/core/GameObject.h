@@ -14,7 +14,8 @@ class GameObject : public Object {
 public:
     std::string name;
     std::string tag = "Untagged";
-    int layer = 0;  // 0..31, physics layers
+    static constexpr int defaultLayer = 0;
+    int layer = defaultLayer;  // 0..31, physics layers
 
     explicit GameObject(std::string objectName = "GameObject");
     ~GameObject() override;

@@ -7,7 +7,7 @@
 namespace {
 struct Entry {
     std::string name;
-    int order;
+    Phase phase;
     ModuleInstaller install;
 };
 std::vector<Entry>& modules() {
@@ -16,13 +16,13 @@ std::vector<Entry>& modules() {
 }
 }  // namespace
 
-bool registerModule(const char* name, int order, ModuleInstaller installer) {
-    modules().push_back({name, order, installer});
+bool registerModule(const char* name, Phase phase, ModuleInstaller installer) {
+    modules().push_back({name, phase, installer});
     return true;
 }
 
 void installModules(Engine& engine, const AppConfig& config) {
     std::vector<Entry> sorted = modules();
-    std::stable_sort(sorted.begin(), sorted.end(), [](const Entry& a, const Entry& b) { return a.order < b.order; });
+    std::stable_sort(sorted.begin(), sorted.end(), [](const Entry& a, const Entry& b) { return a.phase < b.phase; });
     for (const Entry& m : sorted) m.install(engine, config);
 }

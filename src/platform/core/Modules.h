@@ -2,7 +2,7 @@
 // Engine modules (physics, rendering, input, audio, animation) install their systems into a new
 // engine through here, so the app and the tests need not know each module by name.
 //
-//   static const bool installed = registerModule("physics", 10, [](Engine& e, const AppConfig& c) { ... });
+//   static const bool installed = registerModule("physics", Phase::Physics, [](Engine& e, const AppConfig& c) { ... });
 
 #include <cstdint>
 #include <glm/vec2.hpp>
@@ -25,7 +25,21 @@ struct AppConfig {
 
 using ModuleInstaller = void (*)(Engine&, const AppConfig&);
 
-/// Registers an installer; lower `order` installs first (and its systems run first each frame).
-bool registerModule(const char* name, int order, ModuleInstaller installer);
+/// Where a module stands in the start-up and in the frame: an earlier phase installs first, and
+/// its systems run first each frame. Modules of one phase keep the order they registered in.
+enum class Phase : int {
+    Config = 0,     // settings read by the modules that install later (the services back ends)
+    Tables = 1,     // the game's fixed tables, loaded before anything asks for them
+    Services = 2,   // store, remote configuration, game services, adverts
+    Input = 5,      // this frame's touches and keys, before anything acts on them
+    Physics = 10,
+    Render = 20,
+    Ui = 21,        // after the world is drawn, so panels lie over it
+    Animation = 30,
+    Audio = 40,
+};
+
+/// Registers an installer for its phase.
+bool registerModule(const char* name, Phase phase, ModuleInstaller installer);
 /// Runs every registered installer on `engine`, in order.
 void installModules(Engine& engine, const AppConfig& config);

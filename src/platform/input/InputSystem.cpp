@@ -205,7 +205,7 @@ void pumpSdl() {
     }
 }
 
-[[maybe_unused]] const bool installed = registerModule("input", 5, [](Engine& engine, const AppConfig& config) {
+[[maybe_unused]] const bool installed = registerModule("input", Phase::Input, [](Engine& engine, const AppConfig& config) {
     bool platform = !config.headless;
     if (platform) {
         SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");

@@ -15,7 +15,7 @@
 namespace {
 PhysicsSystem* currentSystem = nullptr;
 [[maybe_unused]] const bool installed =
-    registerModule("physics", 10, [](Engine& engine, const AppConfig& config) {
+    registerModule("physics", Phase::Physics, [](Engine& engine, const AppConfig& config) {
         PhysicsSystem::install(engine, config.gravity);
         Physics::setDebugDraw(config.physicsDebug);
     });

@@ -51,7 +51,7 @@ void keepBigBlocksMapped() {
 #endif
 }
 
-[[maybe_unused]] const bool installed = registerModule("render", 20, [](Engine& engine, const AppConfig& config) {
+[[maybe_unused]] const bool installed = registerModule("render", Phase::Render, [](Engine& engine, const AppConfig& config) {
     keepBigBlocksMapped();
     BackendOptions o;
     o.width = config.windowWidth, o.height = config.windowHeight;

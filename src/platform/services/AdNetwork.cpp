@@ -61,7 +61,7 @@ private:
     Engine& engine_;
 };
 
-[[maybe_unused]] const bool installed = registerModule("adverts", 2, [](Engine& engine, const AppConfig&) {
+[[maybe_unused]] const bool installed = registerModule("adverts", Phase::Services, [](Engine& engine, const AppConfig&) {
     // A new run: the local networks start empty, configured from the file read at order 0.
     AdNetworks::resetLocal();
     engine.addSystem(std::make_unique<AdvertClock>(engine));

@@ -35,7 +35,7 @@ private:
 
 // After the services configuration (order 0) has been read.
 [[maybe_unused]] const bool installed =
-    registerModule("game-services", 2, [](Engine& engine, const AppConfig& config) {
+    registerModule("game-services", Phase::Services, [](Engine& engine, const AppConfig& config) {
         if (config.dataDir.empty()) return;
         auto device = std::make_shared<ServicesDatabase>();
         device->open(config.dataDir);

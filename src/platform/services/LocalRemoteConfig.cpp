@@ -34,7 +34,7 @@ LocalRemoteConfig& local() {
 
 // A new run starts from what the data folder kept, configured from the file read at order 0.
 [[maybe_unused]] const bool installed =
-    registerModule("remote-config", 2, [](Engine&, const AppConfig& config) {
+    registerModule("remote-config", Phase::Services, [](Engine&, const AppConfig& config) {
         builtIn = std::make_unique<LocalRemoteConfig>(LocalRemoteConfigSettings::fromConfig(config.dataDir));
     });
 

@@ -48,7 +48,7 @@ const nlohmann::json* find(const std::string& path) {
 
 // The engine loads the file as it starts, before any scene, so game code may read it anywhere.
 [[maybe_unused]] const bool installed =
-    registerModule("services-config", 0, [](Engine&, const AppConfig& config) {
+    registerModule("services-config", Phase::Config, [](Engine&, const AppConfig& config) {
         if (!config.assetDir.empty()) ServicesConfig::load(ServicesConfig::defaultPath(config.assetDir));
     });
 

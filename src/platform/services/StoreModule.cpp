@@ -27,7 +27,7 @@ private:
 };
 
 // After the services configuration (order 0) has been read.
-[[maybe_unused]] const bool installed = registerModule("store", 2, [](Engine& engine, const AppConfig& config) {
+[[maybe_unused]] const bool installed = registerModule("store", Phase::Services, [](Engine& engine, const AppConfig& config) {
     auto ledger = std::make_unique<PurchaseLedger>();
     if (config.dataDir.empty())
         ledger->openInMemory();

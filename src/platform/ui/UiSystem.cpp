@@ -53,7 +53,7 @@ glm::mat3 localMatrix(const Transform& t, glm::vec2 pivotPos) {
 
 Color times(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
 
-[[maybe_unused]] const bool installed = registerModule("ui", 21, [](Engine& engine, const AppConfig&) {
+[[maybe_unused]] const bool installed = registerModule("ui", Phase::Ui, [](Engine& engine, const AppConfig&) {
     UiSystem* ui = engine.addSystem(std::make_unique<UiSystem>());
     if (RenderSystem* rs = engine.system<RenderSystem>()) rs->addSource(ui);
 });
