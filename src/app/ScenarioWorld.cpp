@@ -4,6 +4,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/reflect/Reflect.h"
+#include "platform/reflect/ValueKinds.h"
 
 #include <cmath>
 #include <cstdio>
@@ -21,51 +22,20 @@ constexpr double tolerance = 1e-4; // decimals compare equal within this
 bool isHandle(Kind k) {
     return k == Kind::ObjectRef || k == Kind::ComponentRef;
 }
-bool isVectorLike(Kind k) {
-    return k == Kind::Vec2 || k == Kind::Vec3 || k == Kind::Vec4 || k == Kind::Quat || k == Kind::Color;
-}
 
 int componentCount(Kind k) {
-    switch (k) {
-    case Kind::Vec2:
-        return 2;
-    case Kind::Vec3:
-        return 3;
-    default:
-        return 4;
-    }
+    return kindRow(k).members;
 }
 
 // The float members of vector-like values, in the order their literals list them.
 float* vectorComponent(Kind k, void* address, int i) {
-    switch (k) {
-    case Kind::Vec2:
-        return &(*static_cast<glm::vec2*>(address))[i];
-    case Kind::Vec3:
-        return &(*static_cast<glm::vec3*>(address))[i];
-    case Kind::Vec4:
-        return &(*static_cast<glm::vec4*>(address))[i];
-    case Kind::Quat: {
-        auto& q = *static_cast<glm::quat*>(address);
-        float* parts[] = {&q.x, &q.y, &q.z, &q.w};
-        return parts[i];
-    }
-    case Kind::Color: {
-        auto& c = *static_cast<Color*>(address);
-        float* parts[] = {&c.r, &c.g, &c.b, &c.a};
-        return parts[i];
-    }
-    default:
-        return nullptr;
-    }
+    return kindRow(k).member(address, i);
 }
 
 int memberIndex(Kind k, const std::string& name) {
-    static const char* xyzw[] = {"x", "y", "z", "w"};
-    static const char* rgba[] = {"r", "g", "b", "a"};
-    const char** names = k == Kind::Color ? rgba : xyzw;
+    const char* names = kindRow(k).memberNames;
     for (int i = 0; i < componentCount(k); ++i)
-        if (name == names[i]) return i;
+        if (name.size() == 1 && name[0] == names[i]) return i;
     return -1;
 }
 
@@ -107,23 +77,8 @@ bool isEquality(CompareOp op) {
     return op == CompareOp::Equal || op == CompareOp::NotEqual;
 }
 
-long long readInteger(const TypeDesc& t, const void* a) {
-    if (t.kind == Kind::Int) return *static_cast<const int*>(a);
-    if (t.type == std::type_index(typeid(long))) return *static_cast<const long*>(a);
-    return *static_cast<const long long*>(a);
-}
-
-void writeInteger(const TypeDesc& t, void* a, long long v) {
-    if (t.kind == Kind::Int)
-        *static_cast<int*>(a) = static_cast<int>(v);
-    else if (t.type == std::type_index(typeid(long)))
-        *static_cast<long*>(a) = static_cast<long>(v);
-    else
-        *static_cast<long long*>(a) = v;
-}
-
 double readDecimal(const TypeDesc& t, const void* a) {
-    return t.kind == Kind::Float ? *static_cast<const float*>(a) : *static_cast<const double*>(a);
+    return kindRow(t.kind).toNumber(a);
 }
 
 // Numbers in "1 2", "1, 2" or "(1, 2)".
@@ -382,7 +337,7 @@ bool World::findField(std::string_view reference, Slot& out, std::string& error)
             where += "." + m.name;
             continue;
         }
-        if (isVectorLike(t.kind)) {
+        if (kindRow(t.kind).members > 0) {
             int i = memberIndex(t.kind, m.name);
             if (i < 0) {
                 error = cat(where, " is a ", t.name, " and has no member ", m.name);

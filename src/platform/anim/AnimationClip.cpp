@@ -7,6 +7,7 @@
 #include "platform/core/Log.h"
 #include "platform/net/Json.h"
 #include "platform/reflect/Reflect.h"
+#include "platform/reflect/ValueKinds.h"
 
 #include <algorithm>
 #include <fstream>
@@ -115,20 +116,7 @@ int readFloats(const json& v, glm::vec4& out) {
     return 0;
 }
 
-int dimsOfKind(Kind k) {
-    switch (k) {
-        case Kind::Vec2: return 2;
-        case Kind::Vec3: return 3;
-        case Kind::Vec4:
-        case Kind::Color: return 4;
-        default: return 1;
-    }
-}
-
-bool isOpaque(Kind k) { return k == Kind::Asset || k == Kind::String; }
-bool isStepOnly(Kind k) {
-    return k == Kind::Bool || k == Kind::Int || k == Kind::Int64 || k == Kind::Enum || isOpaque(k);
-}
+bool isOpaque(Kind k) { return kindRow(k).animation == KindAnimation::Opaque; }
 
 // Sets up what the track writes from "property" or "component" + "field". False when unusable.
 bool describeTarget(const Reader& r, const json& t, const std::string& where, AnimTrack& track) {
@@ -177,10 +165,8 @@ bool describeTarget(const Reader& r, const json& t, const std::string& where, An
         return false;
     }
     Kind k = f->type->kind;
-    bool usable = k == Kind::Bool || k == Kind::Int || k == Kind::Int64 || k == Kind::Float || k == Kind::Double ||
-                  k == Kind::Enum || k == Kind::Vec2 || k == Kind::Vec3 || k == Kind::Vec4 || k == Kind::Color ||
-                  isOpaque(k);
-    if (!usable) {
+    KindAnimation animation = kindRow(k).animation;
+    if (animation == KindAnimation::None) {
         r.error(where + "/field", cat(component, ".", field, " is a ", f->type->name, ", which a track cannot set"));
         return false;
     }
@@ -188,8 +174,8 @@ bool describeTarget(const Reader& r, const json& t, const std::string& where, An
     track.fieldName = field;
     track.kind = static_cast<int>(k);
     track.fieldType = f->type;
-    track.dims = dimsOfKind(k);
-    if (isStepOnly(k)) track.interp = Interp::Step;
+    track.dims = channelCount(k);
+    if (animation != KindAnimation::Blend) track.interp = Interp::Step;
     return true;
 }
 

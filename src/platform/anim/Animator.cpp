@@ -2,6 +2,7 @@
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
+#include "platform/reflect/ValueKinds.h"
 
 #include <algorithm>
 #include <climits>
@@ -27,65 +28,28 @@ namespace {
 constexpr int maxCyclesPerFrame = 64;  // events of a tiny looping clip in a long frame stop here
 
 // Reads and writes one reflected field of a component, member or property alike.
-template <class T>
-T readField(Component* c, const FieldInfo* f) {
-    T v{};
-    if (f->isProperty()) f->get(static_cast<const void*>(c), &v);
-    else v = *static_cast<T*>(f->address(static_cast<void*>(c)));
-    return v;
-}
-template <class T>
-void writeField(Component* c, const FieldInfo* f, const T& v) {
-    if (f->isProperty()) f->set(static_cast<void*>(c), &v);
-    else *static_cast<T*>(f->address(static_cast<void*>(c))) = v;
-}
-
 glm::vec4 readNumeric(Component* c, const FieldInfo* f) {
-    switch (f->type->kind) {
-        case Kind::Float: return {readField<float>(c, f), 0, 0, 0};
-        case Kind::Double: return {static_cast<float>(readField<double>(c, f)), 0, 0, 0};
-        case Kind::Vec2: return glm::vec4(readField<glm::vec2>(c, f), 0, 0);
-        case Kind::Vec3: return glm::vec4(readField<glm::vec3>(c, f), 0);
-        case Kind::Vec4: return readField<glm::vec4>(c, f);
-        case Kind::Color: {
-            Color k = readField<Color>(c, f);
-            return {k.r, k.g, k.b, k.a};
-        }
-        default: return glm::vec4(0);
-    }
+    if (!f->isProperty()) return toChannels(*f->type, f->address(static_cast<void*>(c)));
+    std::unique_ptr<void, void (*)(void*)> tmp(f->type->create(), f->type->destroy);
+    f->get(static_cast<const void*>(c), tmp.get());
+    return toChannels(*f->type, tmp.get());
 }
 
 void writeValue(Component* c, const FieldInfo* f, const AnimTrack& track, glm::vec4 v) {
-    switch (f->type->kind) {
-        case Kind::Float: writeField<float>(c, f, v.x); break;
-        case Kind::Double: writeField<double>(c, f, v.x); break;
-        case Kind::Int: writeField<int>(c, f, static_cast<int>(std::lround(v.x))); break;
-        case Kind::Int64: writeField<long long>(c, f, std::llround(v.x)); break;
-        case Kind::Bool: writeField<bool>(c, f, v.x != 0); break;
-        case Kind::Vec2: writeField<glm::vec2>(c, f, glm::vec2(v)); break;
-        case Kind::Vec3: writeField<glm::vec3>(c, f, glm::vec3(v)); break;
-        case Kind::Vec4: writeField<glm::vec4>(c, f, v); break;
-        case Kind::Color: writeField<Color>(c, f, Color{v.r, v.g, v.b, v.a}); break;
-        case Kind::Enum: {
-            int value = static_cast<int>(std::lround(v.x));
-            if (!f->isProperty()) {
-                f->type->setEnum(f->address(static_cast<void*>(c)), value);
-            } else {
-                std::unique_ptr<void, void (*)(void*)> tmp(f->type->create(), f->type->destroy);
-                f->type->setEnum(tmp.get(), value);
-                f->set(static_cast<void*>(c), tmp.get());
-            }
-            break;
-        }
-        case Kind::Asset:
-        case Kind::String: {
-            const void* value = track.opaque[static_cast<size_t>(v.x)].get();
-            if (f->isProperty()) f->set(static_cast<void*>(c), value);
-            else f->type->copy(f->address(static_cast<void*>(c)), value);
-            break;
-        }
-        default: break;
+    const TypeDesc& type = *f->type;
+    if (kindRow(type.kind).animation == KindAnimation::Opaque) {
+        const void* value = track.opaque[static_cast<size_t>(v.x)].get();
+        if (f->isProperty()) f->set(static_cast<void*>(c), value);
+        else type.copy(f->address(static_cast<void*>(c)), value);
+        return;
     }
+    if (!f->isProperty()) {
+        fromChannels(type, f->address(static_cast<void*>(c)), v);
+        return;
+    }
+    std::unique_ptr<void, void (*)(void*)> tmp(type.create(), type.destroy);
+    fromChannels(type, tmp.get(), v);
+    f->set(static_cast<void*>(c), tmp.get());
 }
 
 bool isKindOf(const TypeInfo* type, const std::string& name) {
@@ -251,7 +215,7 @@ void Animator::apply(Writes writes) {
                 Component* c = b.component.get();
                 if (!c) break;
                 Kind k = static_cast<Kind>(track.kind);
-                if (k == Kind::Asset || k == Kind::String) {
+                if (kindRow(k).animation == KindAnimation::Opaque) {
                     size_t key = track.keyAt(t);
                     if (key == b.lastKey) break;
                     b.lastKey = key;

@@ -5,6 +5,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/reflect/Reflect.h"
+#include "platform/reflect/ValueKinds.h"
 
 #include <unordered_map>
 
@@ -14,16 +15,6 @@ struct IdHash {
     size_t operator()(ObjectId id) const { return (size_t(id.slot) << 32) ^ id.generation; }
 };
 using Remap = std::unordered_map<ObjectId, ObjectId, IdHash>;
-
-bool mayHoldRefs(const TypeDesc& d) {
-    switch (d.kind) {
-    case Kind::ObjectRef:
-    case Kind::ComponentRef:
-    case Kind::Struct: return true;
-    case Kind::Array: return mayHoldRefs(*d.element());
-    default: return false;
-    }
-}
 
 void remapRefs(const TypeDesc& d, void* value, const Remap& remap) {
     switch (d.kind) {

@@ -14,6 +14,7 @@
 #include "platform/core/Scene.h"
 #include "platform/net/Json.h"
 #include "platform/reflect/Reflect.h"
+#include "platform/reflect/ValueKinds.h"
 
 #include <algorithm>
 #include <charconv>
@@ -113,19 +114,6 @@ private:
     std::string& pointer_;
     size_t old_;
 };
-
-bool mayHoldRefs(const TypeDesc& d) {
-    switch (d.kind) {
-    case Kind::ObjectRef:
-    case Kind::ComponentRef:
-    case Kind::Struct:
-        return true;
-    case Kind::Array:
-        return mayHoldRefs(*d.element());
-    default:
-        return false;
-    }
-}
 
 /// Every Ref<T> is laid out as one ObjectId (cloning relies on this too).
 ObjectId& refId(void* ref) {
