@@ -6,6 +6,7 @@
 #include "platform/input/Input.h"
 #include "platform/reflect/Reflect.h"
 #include "platform/render/Font.h"
+#include "platform/store/SettingsStore.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
@@ -15,6 +16,7 @@ REFLECT_COMPONENT(ControlsPanel) {
     t.handler("record", &ControlsPanel::record);
     t.handler("defaults", &ControlsPanel::defaults);
     t.handler("close", &ControlsPanel::close);
+    t.handler("toggleRumble", &ControlsPanel::toggleRumble);
     t.property<std::string>(
         "status", [](const ControlsPanel& p) { return p.status(); }, [](ControlsPanel&, const std::string&) {});
 }
@@ -102,12 +104,22 @@ void ControlsPanel::build() {
         rows_.push_back(r);
     }
     float bottom = -height * 0.5f;
-    status_ = label(card, "Status", "", {-250, bottom + 50}, {900, 56}, 30, TextAnchor::MiddleLeft);
+    status_ = label(card, "Status", "", {-380, bottom + 50}, {660, 56}, 28, TextAnchor::MiddleLeft);
+    Text* rumble = nullptr;
+    button(card, "Rumble", {100, bottom + 50}, {250, 70}, "", &rumble, [this] { toggleRumble(); });
+    rumble_ = rumble;
     button(card, "Defaults", {350, bottom + 50}, {260, 70}, "Defaults", nullptr, [this] { defaults(); });
     button(card, "Close", {600, bottom + 50}, {200, 70}, "Close", nullptr, [this] { close(); });
 }
 
+void ControlsPanel::toggleRumble() {
+    // 1 off, 2 on, never set on: the store's rule for the game's switches.
+    Prefs::SetInt("Controls.Rumble", Prefs::GetInt("Controls.Rumble") == 1 ? 2 : 1);
+    refresh();
+}
+
 void ControlsPanel::refresh() {
+    if (Text* t = rumble_.get()) t->text = Prefs::GetInt("Controls.Rumble") == 1 ? "Rumble: off" : "Rumble: on";
     for (Row& r : rows_) {
         const ActionDef* a = Actions::find(r.action);
         if (!a) continue;

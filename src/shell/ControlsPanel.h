@@ -2,7 +2,7 @@
 // The settings' controls panel: every remappable action with its keys and its gamepad buttons.
 // Pressing a binding (touch, mouse, or the focus) records the next key or pad button for it;
 // a clash with another action, or a key the game keeps, is refused and said why; Defaults puts
-// every action back. Bindings are kept by the action table (Actions) in the settings store. The
+// every action back; a switch turns the gamepad's rumble off or on. Bindings are kept by the action table (Actions) in the settings store. The
 // panel builds its rows when first shown; it sits inside the settings popup, so back closes both.
 
 #include "platform/core/Component.h"
@@ -28,6 +28,8 @@ public:
     void defaults();
     /// Hides the panel.
     void close();
+    /// The gamepad's rumble on or off ("Controls.Rumble": 1 off, 2 on, never set on).
+    void toggleRumble();
 
     /// What the status line says now.
     std::string status() const;
@@ -43,7 +45,7 @@ private:
     void stopRecording();
 
     std::vector<Row> rows_;
-    Ref<Text> status_;
+    Ref<Text> status_, rumble_;
     int recordingRow_ = -1;
     Actions::Device recordingDevice_ = Actions::Device::Keys;
     bool built_ = false;
