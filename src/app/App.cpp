@@ -13,6 +13,7 @@
 #include "platform/core/Scene.h"
 #include "platform/device/Device.h"
 #include "platform/services/GameServicesSetup.h"
+#include "platform/services/ParseGameCloud.h"
 #include "platform/services/ServicesServer.h"
 #include "platform/services/ServicesWire.h"
 
@@ -106,6 +107,8 @@ std::string usageText() {
            "  --services-server   serve the game services (players, scores, saved games) on 127.0.0.1\n"
            "                      from the data folder, for other instances; --port N (0: any free)\n"
            "  --services-url URL  use the services server at http://127.0.0.1:PORT, not the data folder\n"
+           "  --cloud URL         use the hosted game services at URL (tools/cloud-server.sh start prints\n"
+           "                      it: http://127.0.0.1:PORT/parse), not the data folder\n"
            "  --assets DIR        the asset folder (default: found beside the program)\n"
            "  --log-level LEVEL   the lowest level shown on the console: trace, debug, info, warn (default),\n"
            "                      error; the log file takes every level\n"
@@ -257,6 +260,13 @@ bool parseCommandLine(const std::vector<std::string>& args, AppOptions& out, std
                 return false;
             }
             out.servicesUrl = value;
+        } else if (flag == "--cloud") {
+            if (!value_()) return false;
+            if (std::string why = ParseGameCloud::checkUrl(value); !why.empty()) {
+                error = "--cloud: " + why;
+                return false;
+            }
+            out.cloudUrl = value;
         } else if (flag.rfind("-", 0) == 0) {
             error = "unknown option " + flag + " (see --help)";
             return false;
@@ -269,7 +279,11 @@ bool parseCommandLine(const std::vector<std::string>& args, AppOptions& out, std
         error = "--port goes with --services-server";
         return false;
     }
-    if (out.servicesServer && (!out.scenarioPath.empty() || !out.servicesUrl.empty())) {
+    if (!out.cloudUrl.empty() && !out.servicesUrl.empty()) {
+        error = "--cloud and --services-url each choose where the game services live: give one";
+        return false;
+    }
+    if (out.servicesServer && (!out.scenarioPath.empty() || !out.servicesUrl.empty() || !out.cloudUrl.empty())) {
         error = "--services-server serves the game services and plays nothing: it takes only --port and "
                 "--data-dir";
         return false;
@@ -426,6 +440,7 @@ int App::run() {
             config.dataDir, options_.servicesPort < 0 ? ServicesWire::defaultPort : options_.servicesPort,
             std::cout, std::cerr);
     GameServicesSetup::setServerUrl(options_.servicesUrl);
+    GameServicesSetup::setCloudUrl(options_.cloudUrl);
     store_.open(config.dataDir);
     Prefs::use(&store_);
 

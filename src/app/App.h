@@ -23,6 +23,7 @@ struct AppOptions {
     bool freshData = false;      // --fresh-data: empty the data folder first
     bool servicesServer = false; // --services-server: serve the game services instead of playing
     int servicesPort = -1;       // --port N for the services server; -1: its default port
+    std::string cloudUrl;        // --cloud URL: play against that hosted game-services server
     std::string servicesUrl;     // --services-url URL: play against that services server
     bool help = false;
     bool version = false;                      // --version

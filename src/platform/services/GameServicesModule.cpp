@@ -4,8 +4,12 @@
 #include "platform/services/DeviceGameServices.h"
 #include "platform/services/GameServicesSetup.h"
 #include "platform/services/HttpGameCloud.h"
+#include "platform/services/ParseGameCloud.h"
 #include "platform/services/ServicesConfig.h"
 #include "platform/services/ServicesDatabase.h"
+#include "platform/store/SettingsStore.h"
+
+#include <filesystem>
 
 #include <algorithm>
 
@@ -14,6 +18,33 @@ namespace {
 std::string& overrideUrl() {
     static std::string url;
     return url;
+}
+
+std::string& overrideCloudUrl() {
+    static std::string url;
+    return url;
+}
+
+// The hosted cloud named by --cloud or localGameServices/cloud, or null for the other choices.
+std::shared_ptr<GameCloud> hostedCloud(const std::string& dataDir) {
+    std::string url = overrideCloudUrl();
+    if (url.empty() && overrideUrl().empty() && ServicesConfig::hasString("localGameServices/cloud"))
+        url = ServicesConfig::getString("localGameServices/cloud", "");
+    if (url.empty()) return nullptr;
+    // Its own store, used by the cloud's worker thread alone, beside the game's.
+    std::string folder = (std::filesystem::path(dataDir) / "cloud-accounts").string();
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    auto accounts = std::make_shared<SettingsStore>();
+    if (!accounts->open(folder))
+        Log::error(cat("game services: the sign-ins of the hosted cloud are kept in memory only (", folder, ")"));
+    auto cloud = std::make_shared<ParseGameCloud>(
+        url, ServicesConfig::getString("localGameServices/cloudAppId", ParseGameCloud::defaultAppId), accounts);
+    if (!cloud->valid()) {
+        Log::error(cat("game services: ", cloud->addressError(), "; using the data folder's own database"));
+        return nullptr;
+    }
+    return cloud;
 }
 
 constexpr int64_t maxLatencyMs = 10000;
@@ -43,7 +74,9 @@ private:
         if (url.empty() && ServicesConfig::hasString("localGameServices/server"))
             url = ServicesConfig::getString("localGameServices/server", "");
         std::shared_ptr<GameCloud> cloud = device;
-        if (!url.empty()) {
+        if (auto hosted = hostedCloud(config.dataDir)) {
+            cloud = hosted;
+        } else if (!url.empty()) {
             auto http = std::make_shared<HttpGameCloud>(url);
             if (http->valid())
                 cloud = http;
@@ -68,4 +101,12 @@ void GameServicesSetup::setServerUrl(const std::string& url) {
 
 const std::string& GameServicesSetup::serverUrl() {
     return overrideUrl();
+}
+
+void GameServicesSetup::setCloudUrl(const std::string& url) {
+    overrideCloudUrl() = url;
+}
+
+const std::string& GameServicesSetup::cloudUrl() {
+    return overrideCloudUrl();
 }

@@ -77,7 +77,13 @@ struct HttpGameCloud::Impl {
         curl_easy_reset(curl);
         std::string url = base + path;
         std::string received;
-        std::string sent = body ? body->dump() : std::string();
+        std::string sent;
+        try {
+            if (body) sent = body->dump();
+        } catch (const nlohmann::json::exception&) {
+            // Text that is not UTF-8 cannot travel in JSON; the caller's input, not the server's fault.
+            return CloudOutcome::fail(ServicesStatus::BadInput, cat(method, " ", path, ": the request holds text that is not UTF-8"));
+        }
         curl_slist* headers = nullptr;
         headers = curl_slist_append(headers,
                                     cat(ServicesWire::markerHeader, ": ", ServicesWire::markerValue).c_str());

@@ -304,6 +304,10 @@ bool ServicesServer::start(GameCloud& cloud, int port, std::string& error) {
     }
     // Bound before the accept loop runs, so a client may connect at once.
     s.thread = std::thread([&s] { s.server.listen_after_bind(); });
+    // httplib ignores a stop() that comes before its accept loop runs, and the loop would then
+    // never end: start returns once it runs, so a stop right after a start is not lost.
+    while (!s.server.is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return true;
 }
 
