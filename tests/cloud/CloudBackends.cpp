@@ -81,11 +81,9 @@ std::unique_ptr<CloudBackend> CloudBackend::make(const std::string& kind) {
 const HostedServer& HostedServer::get() {
     static const HostedServer server = [] {
         HostedServer s;
+        // The test run's server (ctest starts it), or another one named in the environment.
         const char* state = std::getenv("CANOPY_CLOUD_STATE");
-        if (!state || !*state) {
-            s.unavailable = "CANOPY_CLOUD_STATE is not set: run through ctest, which starts the server";
-            return s;
-        }
+        if (!state || !*state) state = CANOPY_CLOUD_STATE_DIR;
         std::filesystem::path dir(state);
         if (std::filesystem::exists(dir / "unavailable")) {
             s.unavailable = "PostgreSQL cannot run on this machine: " + readFile(dir / "unavailable");

@@ -2,7 +2,7 @@
 // The three clouds the game can play on, made the same way for the contract tests: the data
 // folder's own database, the services server (canopy --services-server, here in-process), and the
 // hosted server that tools/cloud-server.sh starts (the test run's fixture starts it once; its
-// address is in the state folder's server.json, CANOPY_CLOUD_STATE).
+// address is in the state folder's server.json: the build's cloud-state, or $CANOPY_CLOUD_STATE).
 
 #include "platform/services/GameCloud.h"
 

@@ -111,6 +111,7 @@ async function main() {
     allowClientClassCreation: false,
     enableAnonymousUsers: true,
     logLevel: 'error',
+    logsFolder: path.join(stateDir, 'logs'),
     silent: true,
   });
   await server.start();
