@@ -22,20 +22,38 @@ SHOT = "400x225"  # one screenshot on the sheet, 16:9
 
 
 def finish_x(level):
-    """World x of the level's finish zone (a root-level template, so local positions add up)."""
-    with open(os.path.join(ROOT, "assets/Resources/Levels", f"Level{level}.json")) as f:
+    """World x of the level's finish zone in its map (LevelN.tmj; docs/levels.md has the units)."""
+    path = os.path.join(ROOT, "assets/Resources/Levels", f"Level{level}.tmj")
+    with open(path) as f:
         data = json.load(f)
+    props = {p["name"]: p["value"] for p in data.get("properties", [])}
+    tile = data["tilewidth"]
     found = []
 
-    def walk(obj, x):
-        x += (obj.get("position") or [0])[0]
-        if obj.get("name") == "Finish" or obj.get("prefab") == "Triggers/Finish":
-            found.append(x)
-        for child in obj.get("children", []):
-            walk(child, x)
+    def template_prefab(obj):
+        """The prefab a template object places, and where its origin sits on its picture."""
+        with open(os.path.normpath(os.path.join(os.path.dirname(path), obj["template"]))) as f:
+            tmpl = json.load(f)
+        tprops = {p["name"]: p["value"] for p in tmpl["object"].get("properties", [])}
+        with open(os.path.join(ROOT, "assets/tiled/prefabs.tsj")) as f:
+            tiles = {t["id"]: t for t in json.load(f)["tiles"]}
+        picture = tiles[tmpl["object"]["gid"] - tmpl["tileset"]["firstgid"]]
+        pivot = next(float(p["value"].split()[0]) for p in picture["properties"] if p["name"] == "pivot")
+        return tprops.get("prefab"), pivot * obj.get("width", tmpl["object"]["width"])
 
-    for obj in data["objects"]:
-        walk(obj, 0.0)
+    def walk(layers, offset):
+        for layer in layers:
+            x = offset + layer.get("offsetx", 0)
+            if layer["type"] == "group":
+                if layer["name"] == "Finish":  # a group is an object at its offset
+                    found.append(x / tile)
+                walk(layer["layers"], x)
+            for obj in layer.get("objects", []):
+                prefab, pivot = template_prefab(obj) if "template" in obj else (None, 0)
+                if obj.get("name") == "Finish" or prefab == "Triggers/Finish":
+                    found.append(props.get("originX", 0) + (x + obj["x"] + pivot) / tile)
+
+    walk(data["layers"], 0)
     if not found:
         sys.exit(f"Level{level}: no Finish zone found")
     return found[0]

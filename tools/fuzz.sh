@@ -18,7 +18,7 @@ for binary in "$build"/fuzz/fuzz_*; do
   mkdir -p "$run/$name/corpus"
   if [ -d "fuzz/corpus/$name" ]; then cp -r "fuzz/corpus/$name/." "$run/$name/corpus/"; fi
   case $name in
-    json|remoteconfig|sceneio) max_len=1048576 ;;
+    json|remoteconfig|sceneio|tiledmap) max_len=1048576 ;;
     *) max_len=65536 ;;
   esac
   (cd "$run/$name" && ASAN_OPTIONS=detect_leaks=1 "$OLDPWD/$binary" -max_total_time="$seconds" -timeout=10 \

@@ -38,7 +38,11 @@ struct Tree {
         fs::copy(fs::path(CANOPY_ASSET_DIR).parent_path() / "config", config, fs::copy_options::recursive);
     }
     ~Tree() { fs::remove_all(root); }
-    fs::path level(int n) const { return assets / "Resources" / "Levels" / ("Level" + std::to_string(n) + ".json"); }
+    // A level is a map of the editor (.tmj); a scene-format .json is read when there is no map.
+    fs::path level(int n) const {
+        fs::path dir = assets / "Resources" / "Levels", map = dir / ("Level" + std::to_string(n) + ".tmj");
+        return fs::exists(map) ? map : dir / ("Level" + std::to_string(n) + ".json");
+    }
     // Runs a scenario against this tree; the exit status, with what the game printed in `out`.
     int play(const std::string& text, std::string& out) const {
         fs::path file = root / "case.scenario", log = root / "out.txt";
@@ -71,24 +75,25 @@ const Case cases[] = {
     {"LevelEmpty", [](const Tree& t) { writeAll(t.level(5), ""); }, "no level template at \"Levels/Level5\""},
     {"LevelIsAFolder",
      [](const Tree& t) {
-         fs::remove(t.level(5));
-         fs::create_directory(t.level(5));
+         fs::path level = t.level(5);
+         fs::remove(level);
+         fs::create_directory(level);
      },
-     "Levels/Level5.json: is a folder, not a file"},
+     "Levels/Level5.tmj: is a folder, not a file"},
     {"LevelMissingPrefab",
      [](const Tree& t) {
          std::string s = readAll(t.level(5));
-         writeAll(t.level(5), std::regex_replace(s, std::regex("Pickups/Coin\""), "Pickups/NoSuchThing\"",
+         writeAll(t.level(5), std::regex_replace(s, std::regex("Pickups/Coin(\\.tj)?\""), "Pickups/NoSuchThing$1\"",
                                                  std::regex_constants::format_first_only));
      },
      "Pickups/NoSuchThing"},
     {"LevelFieldOfTheWrongType",
      [](const Tree& t) {
          std::string s = readAll(t.level(5));
-         writeAll(t.level(5), std::regex_replace(s, std::regex("\"position\": \\[[^\\]]*\\]"), "\"position\": \"left\"",
+         writeAll(t.level(5), std::regex_replace(s, std::regex("\"sortingOrder\": -?[0-9]+"), "\"sortingOrder\": \"front\"",
                                                  std::regex_constants::format_first_only));
      },
-     "position"},
+     "sortingOrder"},
     {"StoreDamaged",
      [](const Tree& t) {
          for (auto& e : fs::directory_iterator(t.data))

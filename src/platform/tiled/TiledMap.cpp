@@ -163,10 +163,22 @@ public:
         if (Engine::exists()) assetDir_ = fs::weakly_canonical(Engine::current().assetDir());
     }
 
-    std::shared_ptr<SceneIO::Parsed> run(std::string& error) {
+    std::shared_ptr<SceneIO::Parsed> run(std::string& error, const std::string* text = nullptr) {
         json map;
         std::string why;
-        if (!readJson(file_, map, why)) {
+        bool read = false;
+        if (text) {
+            try {
+                map = json::parse(*text);
+                read = map.is_object();
+                why = read ? "" : "the top level is not a JSON object";
+            } catch (const json::exception& e) {
+                why = e.what();
+            }
+        } else {
+            read = readJson(file_, map, why);
+        }
+        if (!read) {
             error = cat(name_, ": ", why);
             return nullptr;
         }
@@ -1095,6 +1107,16 @@ std::shared_ptr<SceneIO::Parsed> parseFile(const std::string& path, std::string&
         return reader.run(error);
     } catch (const std::exception& e) {
         error = cat(name, ": cannot read the map (", e.what(), ")");
+        return nullptr;
+    }
+}
+
+std::shared_ptr<SceneIO::Parsed> parseText(const std::string& text, const std::string& path, std::string& error) {
+    try {
+        MapReader reader(fs::path(path), path);
+        return reader.run(error, &text);
+    } catch (const std::exception& e) {
+        error = cat(path, ": cannot read the map (", e.what(), ")");
         return nullptr;
     }
 }

@@ -26,6 +26,9 @@ namespace TiledMap {
 /// layer, the object's id and name and the property, and the broken part is skipped.
 std::shared_ptr<SceneIO::Parsed> parseFile(const std::string& path, std::string& error);
 
+/// The same from text; `path` names it in messages and is where its relative paths start.
+std::shared_ptr<SceneIO::Parsed> parseText(const std::string& text, const std::string& path, std::string& error);
+
 /// Builds a parsed map (as SceneIO::build) and remembers where each object came from.
 std::vector<GameObject*> build(const SceneIO::Parsed& parsed, Scene& scene);
 
