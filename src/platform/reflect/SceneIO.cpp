@@ -43,7 +43,6 @@ constexpr int maxValueDepth = 32;          // arrays and structs nested inside o
 constexpr size_t maxElements = 100000;     // entries of any one JSON array we take
 constexpr size_t maxFileBytes = 64u << 20; // 64 MiB: far above any real scene
 constexpr int maxPrefabNesting = 16;       // prefabs whose files use prefabs, and so on
-constexpr double angleStep = 1000.0;       // written angles are rounded to 1/1000 degree
 
 // ---- small helpers -----------------------------------------------------------------------
 
@@ -127,31 +126,6 @@ bool typeIsOrDerives(const TypeInfo* t, const TypeInfo* wanted) {
     for (; t; t = t->baseType())
         if (t == wanted) return true;
     return false;
-}
-
-glm::quat quatFromZ(float degrees) {
-    return glm::angleAxis(glm::radians(degrees), glm::vec3(0, 0, 1));
-}
-glm::quat quatFromEuler(glm::vec3 degrees) {
-    return glm::quat(glm::radians(degrees));
-}
-
-/// Rounded to the written angle step and brought into (-180, 180], so that re-reading a written
-/// angle and writing it again gives the same text.
-float tidyAngle(double degrees) {
-    double a = std::round(degrees * angleStep) / angleStep;
-    a = std::fmod(a, 360.0);
-    if (a > 180.0) a -= 360.0;
-    if (a <= -180.0) a += 360.0;
-    if (a == 0.0) a = 0.0; // no "-0"
-    return static_cast<float>(a);
-}
-
-/// A rotation about z alone, in degrees, when the quaternion is one.
-bool zOnlyAngle(const glm::quat& q, float& degrees) {
-    if (std::abs(q.x) > 1e-6f || std::abs(q.y) > 1e-6f) return false;
-    degrees = tidyAngle(glm::degrees(2.0 * std::atan2(double(q.z), double(q.w))));
-    return true;
 }
 
 std::string resourceName(const std::string& path) {
@@ -695,140 +669,36 @@ private:
     // structs keep the parts that did read.
 
     bool readInteger(const json& v, int64_t lo, int64_t hi, int64_t& out) const {
-        auto range = [&] { return cat("an integer from ", lo, " to ", hi); };
-        if (v.is_number_unsigned()) {
-            uint64_t u = v.get<uint64_t>();
-            if (u > uint64_t(hi)) return expected(range(), v);
-            out = int64_t(u);
-            return true;
-        }
-        if (v.is_number_integer()) {
-            int64_t i = v.get<int64_t>();
-            if (i < lo || i > hi) return expected(range(), v);
-            out = i;
-            return true;
-        }
-        if (v.is_number_float()) {
-            double d = v.get<double>();
-            if (d != std::trunc(d)) return expected("an integer", v);
-            // 2^63 is exact as a double; int64 holds [-2^63, 2^63).
-            if (d < double(lo) || d >= 9223372036854775808.0 || d > double(hi)) return expected(range(), v);
-            out = int64_t(d);
-            return true;
-        }
-        return expected("an integer", v);
+        std::string want;
+        return valuejson::readInteger(v, lo, hi, out, want) || expected(want, v);
     }
 
     bool readFloat(const json& v, float& out) const {
-        if (!v.is_number()) return expected("a number", v);
-        double d = v.get<double>();
-        if (std::abs(d) > double(std::numeric_limits<float>::max()))
-            return expected("a number in float range", v);
-        out = float(d);
-        return true;
+        std::string want;
+        return valuejson::readFloat(v, out, want) || expected(want, v);
     }
 
     /// [x, y] or more, up to maxN; missing components take `fill`.
     template <int N>
     bool readVector(const json& v, size_t minN, size_t maxN, float fill, glm::vec<N, float>& out,
                     const char* form) const {
-        if (!v.is_array() || v.size() < minN || v.size() > maxN) return expected(form, v);
-        glm::vec<N, float> r(fill);
-        for (size_t i = 0; i < v.size(); ++i) {
-            const json& e = v[i];
-            if (!e.is_number() || std::abs(e.get<double>()) > double(std::numeric_limits<float>::max()))
-                return expected(cat(form, " of numbers"), v);
-            r[int(i)] = float(e.get<double>());
-        }
-        out = r;
-        return true;
+        std::string want;
+        return valuejson::readFloats(v, minN, maxN, fill, &out[0], form, want) || expected(want, v);
     }
 
     bool readRotation(const json& v, glm::quat& out) const {
-        if (v.is_number()) {
-            float z = 0;
-            if (!readFloat(v, z)) return false;
-            out = quatFromZ(z);
-            return true;
-        }
-        glm::vec3 e;
-        if (!v.is_array() || v.size() != 3) return expected("degrees about z or [x, y, z] Euler degrees", v);
-        if (!readVector(v, 3, 3, 0.0f, e, "[x, y, z] Euler degrees")) return false;
-        out = quatFromEuler(e);
-        return true;
-    }
-
-    bool readColor(const json& v, Color& out) const {
-        const char* form = "\"#rrggbb\", \"#rrggbbaa\" or [r, g, b(, a)] in 0..1";
-        if (v.is_string()) {
-            const std::string& s = v.get_ref<const std::string&>();
-            if ((s.size() != 7 && s.size() != 9) || s[0] != '#') return expected(form, v);
-            unsigned value = 0;
-            for (size_t i = 1; i < s.size(); ++i) {
-                char c = s[i];
-                unsigned digit = c >= '0' && c <= '9'   ? unsigned(c - '0')
-                                 : c >= 'a' && c <= 'f' ? unsigned(c - 'a' + 10)
-                                 : c >= 'A' && c <= 'F' ? unsigned(c - 'A' + 10)
-                                                        : 16u;
-                if (digit == 16u) return expected(form, v);
-                value = value * 16 + digit;
-            }
-            out = s.size() == 7 ? Color::fromHex(value)
-                                : Color::fromHex(value >> 8, float(value & 0xff) / 255.0f);
-            return true;
-        }
-        glm::vec4 c;
-        if (!v.is_array() || v.size() < 3 || v.size() > 4) return expected(form, v);
-        if (!readVector(v, 3, 4, 1.0f, c, form)) return false;
-        for (int i = 0; i < 4; ++i)
-            if (c[i] < 0.0f || c[i] > 1.0f) return expected("colour channels in 0..1", v);
-        out = {c.r, c.g, c.b, c.a};
-        return true;
+        std::string want;
+        return valuejson::readRotation(v, out, want) || expected(want, v);
     }
 
     bool readValue(const json& v, const TypeDesc& d, void* dst, int depth) {
+        if (const KindRow& row = kindRow(d.kind); row.fromJson) {
+            std::string want;
+            return row.fromJson(v, dst, want) || expected(want, v);
+        }
         switch (d.kind) {
-        case Kind::Bool:
-            if (!v.is_boolean()) return expected("true or false", v);
-            *static_cast<bool*>(dst) = v.get<bool>();
-            return true;
-        case Kind::Int: {
-            int64_t i = 0;
-            if (!readInteger(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), i))
-                return false;
-            *static_cast<int*>(dst) = int(i);
-            return true;
-        }
-        case Kind::Int64: {
-            int64_t i = 0;
-            if (!readInteger(v, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max(), i))
-                return false;
-            static_assert(sizeof(long) == sizeof(int64_t) && sizeof(long long) == sizeof(int64_t));
-            std::memcpy(dst, &i, sizeof i); // the field is long or long long, both 64-bit here
-            return true;
-        }
-        case Kind::Float:
-            return readFloat(v, *static_cast<float*>(dst));
-        case Kind::Double:
-            if (!v.is_number()) return expected("a number", v);
-            *static_cast<double*>(dst) = v.get<double>();
-            return true;
-        case Kind::String:
-            if (!v.is_string()) return expected("a string", v);
-            *static_cast<std::string*>(dst) = v.get<std::string>();
-            return true;
         case Kind::Enum:
             return readEnum(v, d, dst);
-        case Kind::Vec2:
-            return readVector(v, 2, 2, 0.0f, *static_cast<glm::vec2*>(dst), "[x, y]");
-        case Kind::Vec3:
-            return readVector(v, 2, 3, 0.0f, *static_cast<glm::vec3*>(dst), "[x, y] or [x, y, z]");
-        case Kind::Vec4:
-            return readVector(v, 2, 4, 0.0f, *static_cast<glm::vec4*>(dst), "[x, y, z, w]");
-        case Kind::Quat:
-            return readRotation(v, *static_cast<glm::quat*>(dst));
-        case Kind::Color:
-            return readColor(v, *static_cast<Color*>(dst));
         case Kind::ObjectRef:
         case Kind::ComponentRef:
             if (v.is_null()) {
@@ -881,6 +751,8 @@ private:
             }
             return true;
         }
+        default: // the kinds with a JSON form of their own are read above
+            break;
         }
         return false;
     }
@@ -959,17 +831,7 @@ private:
 
 // ---- writing -----------------------------------------------------------------------------
 
-/// A float as a JSON number that prints in its shortest exact form (0.1f as 0.1, 10.0f as 10).
-ojson number(double d) {
-    if (std::trunc(d) == d && std::abs(d) < 9007199254740992.0) return ojson(int64_t(d));
-    return ojson(d);
-}
-ojson number(float f) {
-    if (!std::isfinite(f)) return ojson(0);
-    char buf[32];
-    auto res = std::to_chars(buf, buf + sizeof buf, f);
-    return number(std::strtod(std::string(buf, res.ptr).c_str(), nullptr));
-}
+using valuejson::number;
 
 constexpr size_t lineWidth = 100; // columns; a value that fits stays on one line
 
@@ -1080,7 +942,7 @@ private:
         const Transform& t = g.transform();
         if (t.localPosition != glm::vec3(0.0f))
             o["position"] = vec(t.localPosition, t.localPosition.z == 0 ? 2 : 3);
-        ojson rot = rotation(t.localRotation);
+        ojson rot = valuejson::rotation(t.localRotation);
         if (!(rot.is_number() && rot.get<double>() == 0.0)) o["rotation"] = std::move(rot);
         glm::vec3 s = t.localScale;
         if (s != glm::vec3(1.0f)) {
@@ -1122,74 +984,19 @@ private:
         return o;
     }
 
-    static ojson vec(glm::vec4 v, int n) {
-        ojson a = ojson::array();
-        for (int i = 0; i < n; ++i)
-            a.push_back(number(v[i]));
-        return a;
-    }
-    static ojson vec(glm::vec3 v, int n) { return vec(glm::vec4(v, 0), n); }
-
-    static ojson rotation(const glm::quat& q) {
-        float z = 0;
-        if (zOnlyAngle(q, z)) return number(z);
-        glm::vec3 e = glm::degrees(glm::eulerAngles(q));
-        return vec(glm::vec3(tidyAngle(e.x), tidyAngle(e.y), tidyAngle(e.z)), 3);
-    }
-
-    static ojson color(const Color& c) {
-        float ch[4] = {c.r, c.g, c.b, c.a};
-        bool hex = true;
-        for (float v : ch)
-            hex = hex && v >= 0.0f && v <= 1.0f && float(std::lround(v * 255.0f)) / 255.0f == v;
-        if (hex) {
-            char buf[16];
-            auto byte = [](float v) { return unsigned(std::lround(v * 255.0f)); };
-            if (c.a == 1.0f)
-                std::snprintf(buf, sizeof buf, "#%02x%02x%02x", byte(c.r), byte(c.g), byte(c.b));
-            else
-                std::snprintf(buf, sizeof buf, "#%02x%02x%02x%02x", byte(c.r), byte(c.g), byte(c.b),
-                              byte(c.a));
-            return buf;
-        }
-        return vec(glm::vec4(c.r, c.g, c.b, c.a), c.a == 1.0f ? 3 : 4);
-    }
+    static ojson vec(glm::vec3 v, int n) { return valuejson::floats(&v[0], n); }
 
     /// The value as JSON; false when it cannot be written at all (the field is left out).
     /// `where` names the value in info lines: "Object.Type.field[2]".
     bool valueJson(const TypeDesc& d, const void* p, ojson& out, const std::string& where) {
         void* mp = const_cast<void*>(p); // the registry's accessors take non-const pointers
+        if (const KindRow& row = kindRow(d.kind); row.toJson) {
+            bool notFinite = false;
+            out = row.toJson(p, notFinite);
+            if (notFinite) Log::info(cat("scene writer: ", where, " is not finite; written as 0"));
+            return true;
+        }
         switch (d.kind) {
-        case Kind::Bool:
-            out = *static_cast<const bool*>(p);
-            return true;
-        case Kind::Int:
-            out = *static_cast<const int*>(p);
-            return true;
-        case Kind::Int64: {
-            int64_t i;
-            std::memcpy(&i, p, sizeof i);
-            out = i;
-            return true;
-        }
-        case Kind::Float: {
-            float f = *static_cast<const float*>(p);
-            if (!std::isfinite(f)) Log::info(cat("scene writer: ", where, " is not finite; written as 0"));
-            out = number(f);
-            return true;
-        }
-        case Kind::Double: {
-            double v = *static_cast<const double*>(p);
-            if (!std::isfinite(v)) {
-                Log::info(cat("scene writer: ", where, " is not finite; written as 0"));
-                v = 0;
-            }
-            out = number(v);
-            return true;
-        }
-        case Kind::String:
-            out = *static_cast<const std::string*>(p);
-            return true;
         case Kind::Enum: {
             int v = d.getEnum(p);
             if (const EnumNames* names = enumNames(d.type))
@@ -1201,21 +1008,6 @@ private:
             out = v;
             return true;
         }
-        case Kind::Vec2:
-            out = vec(glm::vec4(*static_cast<const glm::vec2*>(p), 0, 0), 2);
-            return true;
-        case Kind::Vec3:
-            out = vec(*static_cast<const glm::vec3*>(p), 3);
-            return true;
-        case Kind::Vec4:
-            out = vec(*static_cast<const glm::vec4*>(p), 4);
-            return true;
-        case Kind::Quat:
-            out = rotation(*static_cast<const glm::quat*>(p));
-            return true;
-        case Kind::Color:
-            out = color(*static_cast<const Color*>(p));
-            return true;
         case Kind::ObjectRef:
         case Kind::ComponentRef:
             out = reference(d, refId(p), where);
@@ -1250,6 +1042,8 @@ private:
             }
             return true;
         }
+        default: // the kinds with a JSON form of their own are written above
+            break;
         }
         return false;
     }

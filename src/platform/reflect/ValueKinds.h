@@ -6,7 +6,10 @@
 #include "platform/reflect/Reflect.h"
 
 #include <cstdint>
+#include <glm/gtc/quaternion.hpp>
 #include <glm/vec4.hpp>
+#include <nlohmann/json_fwd.hpp>
+#include <string>
 
 /// How an animation track sets a field of the kind.
 enum class KindAnimation {
@@ -28,6 +31,13 @@ struct KindRow {
     float* (*member)(void* value, int i) = nullptr;   // vector-like kinds
     double (*toNumber)(const void* value) = nullptr;  // number kinds
     void (*fromNumber)(void* value, double v) = nullptr; // number kinds; whole kinds round
+    // Data files, for the kinds whose value stands alone (not enums, handles, assets, arrays,
+    // structs: those need their reader's context). A value that does not fit is left alone and
+    // `want` says what was expected: "an integer from 0 to 31".
+    bool (*fromJson)(const nlohmann::json& v, void* value, std::string& want) = nullptr;
+    // Writes in the shortest form that reads back the same; `notFinite` when a number is
+    // infinite or not a number and was written as 0.
+    nlohmann::ordered_json (*toJson)(const void* value, bool& notFinite) = nullptr;
 };
 
 /// The row of a kind.
@@ -47,3 +57,25 @@ glm::vec4 toChannels(const TypeDesc& type, const void* value);
 void fromChannels(const TypeDesc& type, void* value, glm::vec4 v);
 /// How many floats a value takes in an animation key: a vector's members, else one.
 int channelCount(Kind kind);
+
+// The JSON forms of data files, for the values a reader or writer handles outside a field
+// (an object's position, rotation, scale and layer) as much as for fields.
+namespace valuejson {
+bool readInteger(const nlohmann::json& v, int64_t lo, int64_t hi, int64_t& out, std::string& want);
+bool readFloat(const nlohmann::json& v, float& out, std::string& want);
+/// [x, y] or more, from minN to maxN numbers; missing ones take `fill`. `form` names the shape.
+bool readFloats(const nlohmann::json& v, size_t minN, size_t maxN, float fill, float* out, const char* form,
+                std::string& want);
+/// Degrees about z, or [x, y, z] Euler degrees.
+bool readRotation(const nlohmann::json& v, glm::quat& out, std::string& want);
+/// "#rrggbb", "#rrggbbaa" or [r, g, b(, a)] in 0..1.
+bool readColor(const nlohmann::json& v, Color& out, std::string& want);
+
+/// A float as a JSON number that prints in its shortest exact form (0.1f as 0.1, 10.0f as 10).
+nlohmann::ordered_json number(double d);
+nlohmann::ordered_json number(float f);
+nlohmann::ordered_json floats(const float* v, int n);
+/// A rotation about z alone as its angle, else Euler degrees; angles rounded to 1/1000 degree.
+nlohmann::ordered_json rotation(const glm::quat& q);
+nlohmann::ordered_json color(const Color& c);
+} // namespace valuejson
