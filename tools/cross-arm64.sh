@@ -34,6 +34,9 @@ file "$build/src/app/canopy" | grep -q 'ARM aarch64' || { echo "cross-arm64: the
 # Tests that start the program as a child process (scenario files, the binary's own tests, the
 # crash, server and package tests) need the kernel to run ARM64 binaries by itself (binfmt_misc);
 # the unit tests run each test binary under qemu through CMake's emulator setting.
-spawning='^(e2e\.|AppBinary\.|CrashSafety\.|ServicesServerProgram\.|package\.|levelcheck\.program|TiledEditor\.)'
-ctest --test-dir "$build" -j "$(nproc)" -E "$spawning" --output-on-failure
+spawning='^(e2e\.|AppBinary\.|CrashSafety\.|ServicesServerProgram\.|package\.|levelcheck\.program|layers\.|TiledEditor\.)'
+# qemu runs floating-point code a hundred times slower or worse (its soft float): the tests that
+# rasterise SVG art or render music take minutes there; each test gets CROSS_TEST_TIMEOUT seconds.
+timeout=${CROSS_TEST_TIMEOUT:-900}
+ctest --test-dir "$build" -j "$(nproc)" -E "$spawning" --timeout "$timeout" --output-on-failure
 echo "cross-arm64: ARM64 build and unit tests under qemu-aarch64 passed ($(ctest --test-dir "$build" -N -E "$spawning" | tail -1))"
