@@ -12,6 +12,7 @@ packages=(
   clang-15 libclang-common-15-dev
   fonts-comfortaa fonts-dejavu-core
   tiled libqt5svg5
+  postgresql
 )
 
 missing=()

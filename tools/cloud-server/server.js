@@ -98,6 +98,57 @@ async function prepareSchema(server) {
   void server;
 }
 
+// Request bodies are read here first: one larger than the upload limit is refused with 413, one
+// nesting deeper than the game ever sends (a hostile body would overflow the server's recursive
+// walks of it) or not JSON with 400, before the server sees them.
+const maxBodyBytes = 6 * 1024 * 1024;
+const maxDepth = 64;
+
+function tooDeep(text) {
+  let depth = 0, inString = false;
+  for (let i = 0; i < text.length; ++i) {
+    const c = text.charCodeAt(i);
+    if (inString) {
+      if (c === 92) ++i; // backslash
+      else if (c === 34) inString = false;
+    } else if (c === 34) inString = true;
+    else if (c === 91 || c === 123) { if (++depth > maxDepth) return true; }
+    else if (c === 93 || c === 125) --depth;
+  }
+  return false;
+}
+
+function readBody(req, res, next) {
+  if (req.method === 'GET' || req.method === 'HEAD' || req.method === 'OPTIONS') return next();
+  const chunks = [];
+  let size = 0, refused = false;
+  req.on('data', chunk => {
+    if (refused) return;
+    size += chunk.length;
+    if (size > maxBodyBytes) {
+      refused = true;
+      res.status(413).json({ code: 130, error: `a request body holds at most ${maxBodyBytes} bytes` });
+      req.destroy();
+      return;
+    }
+    chunks.push(chunk);
+  });
+  req.on('end', () => {
+    if (refused) return;
+    const text = Buffer.concat(chunks).toString('utf8');
+    if (text.length === 0) return next();
+    if (tooDeep(text))
+      return res.status(400).json({ code: 107, error: `the body nests deeper than ${maxDepth} levels` });
+    try {
+      req.body = JSON.parse(text);
+    } catch (e) {
+      return res.status(400).json({ code: 107, error: 'the body is not JSON' });
+    }
+    req._body = true; // the server's own body reader takes it as read
+    next();
+  });
+}
+
 async function main() {
   const app = express();
   const server = new ParseServer({
@@ -115,7 +166,7 @@ async function main() {
     silent: true,
   });
   await server.start();
-  app.use(mount, server.app);
+  app.use(mount, readBody, server.app);
   await prepareSchema(server);
   const http = app.listen(keys.port, '127.0.0.1', () => {
     fs.writeFileSync(path.join(stateDir, 'ready'), `${process.pid}\n`);
