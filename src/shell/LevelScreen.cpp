@@ -89,25 +89,34 @@ void LevelScreen::showWorld(int page, bool on) {
         if (GameObject* w = Worlds[size_t(page)].get()) w->setActive(on);
 }
 
+int LevelScreen::pageCount() const {
+    // The scene may carry the pages of worlds whose levels this build does not have yet: a page
+    // counts once the level controller holds its first level, so the map never offers an empty world.
+    int pages = int(Worlds.size());
+    if (const LevelManeger* level = LevelManeger::instance.get())
+        pages = std::min(pages, std::max(1, (int(level->Levels.size()) + levelsPerWorld - 1) / levelsPerWorld));
+    return pages;
+}
+
 void LevelScreen::goToWorld(int page) {
     showWorld(CurrentWorld, false);
     CurrentWorld = page;
     showWorld(CurrentWorld, true);
     if (GameObject* b = PreWorldBtn.get()) b->setActive(page > 0);
-    if (GameObject* b = NextWorldBtn.get()) b->setActive(page < int(Worlds.size()) - 1);
+    if (GameObject* b = NextWorldBtn.get()) b->setActive(page < pageCount() - 1);
 }
 
 void LevelScreen::chooseWorld() {
     // The world of the highest unlocked level, ten levels a world; past the last page (the last
     // level finished, or a store holding more levels than this build has) the last page.
-    int pages = int(Worlds.size());
+    int pages = pageCount();
     if (pages == 0) return;
     int unlocked = std::max(PlayerManeger::LevelUnlocked, 0);
     goToWorld(std::min(unlocked / levelsPerWorld, pages - 1));
 }
 
 void LevelScreen::changeWorld(int direction) {
-    int pages = int(Worlds.size());
+    int pages = pageCount();
     if (direction == 2 && CurrentWorld + 1 < pages) {
         showWorld(CurrentWorld, false);
         ++CurrentWorld;

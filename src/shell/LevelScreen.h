@@ -58,6 +58,8 @@ public:
 private:
     void showCoins(const std::string& text);
     void chooseWorld();
+    /// The pages in use: those of Worlds whose levels exist (at least the first page).
+    int pageCount() const;
     void goToWorld(int page);
     void showWorld(int page, bool on);
     bool started_ = false;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "level/LevelManeger.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
@@ -17,6 +18,8 @@ REFLECT_COMPONENT(SoundManeger) {
     t.field("MainMenuMusic", &SoundManeger::MainMenuMusic);
     t.field("ShopBgMusic", &SoundManeger::ShopBgMusic);
     t.field("BossLevelMusic", &SoundManeger::BossLevelMusic);
+    t.field("WorldLevelMusic", &SoundManeger::WorldLevelMusic);
+    t.field("WorldBossMusic", &SoundManeger::WorldBossMusic);
     t.field("JumpSound", &SoundManeger::JumpSound);
     t.field("ShootSound", &SoundManeger::ShootSound);
     t.field("DyingSound", &SoundManeger::DyingSound);
@@ -58,10 +61,20 @@ bool SoundManeger::settingOn(const std::string& key) {
 }
 
 const Asset<AudioClip>* SoundManeger::musicClip(int cue) const {
+    return musicClip(cue, LevelManeger::CurrentLevel);
+}
+
+const Asset<AudioClip>* SoundManeger::musicClip(int cue, int levelIndex) const {
+    const auto ofWorld = [levelIndex](const std::vector<Asset<AudioClip>>& list) -> const Asset<AudioClip>* {
+        const int world = levelIndex / 10;
+        if (levelIndex < 0 || world >= int(list.size()) || list[size_t(world)].path.empty()) return nullptr;
+        return &list[size_t(world)];
+    };
     switch (cue) {
     case 0:
         return &MainMenuMusic;
     case 1:
+        if (const Asset<AudioClip>* own = ofWorld(WorldLevelMusic)) return own;
         return &GameBGMusic;
     case 2:
         return &ShopBgMusic;
@@ -72,6 +85,7 @@ const Asset<AudioClip>* SoundManeger::musicClip(int cue) const {
     case 7:
         return &StoryMusic;
     case 8:
+        if (const Asset<AudioClip>* own = ofWorld(WorldBossMusic)) return own;
         return &BossLevelMusic;
     default:
         return nullptr;

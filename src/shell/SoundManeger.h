@@ -9,6 +9,7 @@
 #include "platform/reflect/Reflect.h"
 
 #include <string>
+#include <vector>
 
 class AudioSource;
 
@@ -21,6 +22,10 @@ public:
     Asset<AudioClip> MainMenuMusic;         // music 0
     Asset<AudioClip> ShopBgMusic;           // music 2
     Asset<AudioClip> BossLevelMusic;        // music 8
+    // Each world of ten levels may have its own level and boss music, by world number (0 for
+    // levels 1-10); a world without an entry, or an empty one, plays GameBGMusic or BossLevelMusic.
+    std::vector<Asset<AudioClip>> WorldLevelMusic;
+    std::vector<Asset<AudioClip>> WorldBossMusic;
     Asset<AudioClip> JumpSound;             // sound 0
     Asset<AudioClip> ShootSound;            // sound 2
     Asset<AudioClip> DyingSound;            // sound 4
@@ -58,8 +63,11 @@ public:
     static int volumeSetting(const std::string& key);
     /// Puts the stored music volume on the playing music at once.
     void applyMusicVolume();
-    /// The clip of a music cue, or null when the cue has none.
+    /// The clip of a music cue, or null when the cue has none; cues 1 and 8 pick the current
+    /// level's world's own music when it has one.
     const Asset<AudioClip>* musicClip(int cue) const;
+    /// The same for a level index (0-based) given, not the current one.
+    const Asset<AudioClip>* musicClip(int cue, int levelIndex) const;
     /// The clip of a sound cue, or null when the cue has none.
     const Asset<AudioClip>* soundClip(int cue) const;
 

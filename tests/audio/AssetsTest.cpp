@@ -30,7 +30,7 @@ const Cue effects[] = {
     {"health_pickup", 0.05f, 0.6f}, {"objective_item", 0.05f, 0.6f}, {"mushroom_jump", 0.05f, 0.6f},
     {"spring_jump", 0.05f, 0.6f},   {"enemy_die", 0.05f, 0.6f},     {"power_up", 0.05f, 0.6f},
 };
-const char* music[] = {"menu", "level", "shop", "sublevel", "bonus", "story", "boss"};
+const char* music[] = {"menu", "level", "shop", "sublevel", "bonus", "story", "boss", "forest", "ruins", "boss-orc", "boss-final"};
 
 int peakOf(const AudioClip& c) {
     int peak = 0;
@@ -103,7 +103,7 @@ TEST(AudioAssets, EveryPieceOfMusicLoopsSeamlessly) {
             EXPECT_LE(std::abs(clip->samples()[c] - clip->samples()[clip->samples().size() - 2 + c]), inside) << name;
         lengths.insert(clip->frames());
     }
-    EXPECT_EQ(lengths.size(), std::size(music));  // seven different pieces
+    EXPECT_EQ(lengths.size(), std::size(music));  // every piece its own
     EXPECT_TRUE(Log::linesSinceMark().empty()) << Log::linesSinceMark()[0];
     // Nothing under assets/audio is left out of the cue lists.
     size_t files = 0;

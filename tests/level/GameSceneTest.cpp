@@ -113,14 +113,21 @@ TEST_F(GameScene, HoldsTheOrdersTheControllerAddresses) {
     for (int i = 0; i < 10; ++i)
         EXPECT_TRUE(level->hasLevel(i)) << "level index " << i;
     EXPECT_EQ(level->FinalLevel, 11);
-    // World 1 is the map's one page, so neither page button shows.
+    // The map carries three world pages of ten buttons; only the first is offered while the build
+    // has the first world's levels alone, so neither page button shows.
     LevelScreen* map = LevelScreen::instance.get();
     ASSERT_NE(map, nullptr);
-    ASSERT_EQ(map->Worlds.size(), 1u);
+    ASSERT_EQ(map->Worlds.size(), 3u);
     EXPECT_TRUE(map->Worlds[0]->activeSelf());
-    EXPECT_EQ(Initialization::instance->LevelWorld1.size(), 10u);
-    EXPECT_EQ(Initialization::instance->LevelWorld1[0]->gameObject()->transform().parent()->gameObject(),
-              map->Worlds[0].get());
+    EXPECT_FALSE(map->Worlds[1]->activeSelf());
+    EXPECT_FALSE(map->Worlds[2]->activeSelf());
+    ASSERT_EQ(Initialization::instance->LevelWorld1.size(), 30u);
+    for (size_t i = 0; i < 30; ++i) {
+        Button* b = Initialization::instance->LevelWorld1[i].get();
+        ASSERT_NE(b, nullptr) << "level index " << i;
+        EXPECT_EQ(b->gameObject()->transform().parent()->gameObject(), map->Worlds[i / 10].get()) << "level index " << i;
+        EXPECT_EQ(b->gameObject()->name, "Level" + std::to_string(i + 1));
+    }
     EXPECT_FALSE(map->NextWorldBtn->activeSelf());
     EXPECT_FALSE(map->PreWorldBtn->activeSelf());
     // The camera's two day-time overlays come first.
@@ -247,6 +254,29 @@ TEST_F(GameScene, EveryCueHasItsOwnClip) {
     EXPECT_EQ(cues, 7 + 21);
     EXPECT_EQ(paths.size(), size_t(cues));
     EXPECT_EQ(clips.size(), size_t(cues));
+}
+
+TEST_F(GameScene, EachWorldHasItsOwnLevelAndBossMusic) {
+    SoundManeger* sound = SoundManeger::find();
+    ASSERT_NE(sound, nullptr);
+    // By level index: the first, a middle and the boss level of each world, then one past them.
+    std::set<std::string> level, boss;
+    for (int world = 0; world < 3; ++world) {
+        const Asset<AudioClip>* first = sound->musicClip(1, world * 10);
+        const Asset<AudioClip>* bossMusic = sound->musicClip(8, world * 10 + 9);
+        ASSERT_TRUE(first && *first) << "world " << world;
+        ASSERT_TRUE(bossMusic && *bossMusic) << "world " << world;
+        EXPECT_TRUE((*first)->loops && (*bossMusic)->loops) << "world " << world;
+        EXPECT_EQ(sound->musicClip(1, world * 10 + 5)->path, first->path) << "one world, one level music";
+        level.insert(first->path);
+        boss.insert(bossMusic->path);
+    }
+    EXPECT_EQ(level.size(), 3u);
+    EXPECT_EQ(boss.size(), 3u);
+    EXPECT_EQ(sound->musicClip(1, 0)->path, sound->GameBGMusic.path);
+    // A level beyond the worlds with music of their own plays the first world's.
+    EXPECT_EQ(sound->musicClip(1, 35)->path, sound->GameBGMusic.path);
+    EXPECT_EQ(sound->musicClip(8, 39)->path, sound->BossLevelMusic.path);
 }
 
 } // namespace

@@ -53,7 +53,7 @@ TEST_F(LevelCheck, GameSceneGivesEveryLevelItsNeeds) {
     std::string error;
     std::vector<LevelNeeds> needs = readLevelNeeds(CANOPY_ASSET_DIR "/scenes/Game.json", error);
     EXPECT_EQ(error, "");
-    ASSERT_EQ(needs.size(), 10u);
+    ASSERT_EQ(needs.size(), 30u) << "the scene's tables run to the third world";
     EXPECT_GT(needs[0].objectiveItems, 0);
     std::vector<LevelNeeds> none = readLevelNeeds(CANOPY_TEST_DIR "/levelcheck/fixtures/Good.json", error);
     EXPECT_TRUE(none.empty());
@@ -63,7 +63,7 @@ TEST_F(LevelCheck, GameSceneGivesEveryLevelItsNeeds) {
 TEST_F(LevelCheck, ShippedLevelsPassOrAreKnownIssues) {
     std::string error;
     std::vector<LevelNeeds> needs = readLevelNeeds(CANOPY_ASSET_DIR "/scenes/Game.json", error);
-    ASSERT_EQ(needs.size(), 10u) << error;
+    ASSERT_GE(needs.size(), 10u) << error;
     for (int level = 1; level <= 10; ++level) {
         std::string name = "Level" + std::to_string(level);
         std::vector<LevelProblem> problems = checkShippedLevel(name, needs[size_t(level - 1)]);

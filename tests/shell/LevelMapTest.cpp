@@ -58,8 +58,9 @@ protected:
         g->transform().setParent(&parent->transform(), false);
         return g;
     }
-    /// Three world pages with page buttons, as scene data would give them.
+    /// Three world pages with page buttons, as scene data would give them, and their levels.
     void pages() {
+        if (LevelManeger* level = LevelManeger::instance.get()) level->Levels.resize(30);
         map->Worlds.clear();
         for (int i = 0; i < 3; ++i) {
             GameObject* page = made("Page" + std::to_string(i), map->gameObject());
@@ -213,6 +214,42 @@ TEST_F(LevelMap, FreeCoinButtonCountsDown) {
     frames(1);
     EXPECT_TRUE(map->RewardAdBtn.get()->interactable);
     EXPECT_FALSE(label->activeSelf());
+}
+
+TEST_F(LevelMap, ShowsTheScenesLaterWorldPagesOnceTheirLevelsExist) {
+    ASSERT_NE(map, nullptr);
+    LevelManeger* level = LevelManeger::instance.get();
+    ASSERT_NE(level, nullptr);
+    ASSERT_EQ(map->Worlds.size(), 3u) << "the scene carries three world pages";
+    auto button = [](int number) {
+        GameObject* b = GameObject::Find("Level" + std::to_string(number));
+        return b ? b->getComponent<Button>() : nullptr;
+    };
+    // A store with level 15 the highest unlocked (index 14).
+    PlayerManeger::LevelUnlocked = 14;
+    const size_t shipped = level->Levels.size();
+    if (shipped < 15) {
+        // While this build ends before level 11, the second world's page is not offered.
+        reopen();
+        EXPECT_EQ(map->CurrentWorld, 0);
+        EXPECT_EQ(shownPages(), (std::vector<bool>{true, false, false}));
+        EXPECT_FALSE(map->NextWorldBtn.get()->activeSelf());
+        map->changeWorld(2);
+        EXPECT_EQ(map->CurrentWorld, 0) << "the next-page action leads to no page without levels";
+        level->Levels.resize(15); // as once levels 11 to 15 are in the build
+    }
+    reopen();
+    EXPECT_EQ(map->CurrentWorld, 1);
+    EXPECT_EQ(shownPages(), (std::vector<bool>{false, true, false}));
+    EXPECT_TRUE(map->PreWorldBtn.get()->activeSelf());
+    EXPECT_EQ(map->NextWorldBtn.get()->activeSelf(), level->Levels.size() > 20);
+    for (int n = 11; n <= 20; ++n) {
+        Button* b = button(n);
+        ASSERT_NE(b, nullptr) << "level " << n;
+        EXPECT_EQ(b->interactable, n <= 15) << "level " << n;
+        EXPECT_TRUE(b->gameObject()->activeInHierarchy()) << "level " << n;
+    }
+    level->Levels.resize(shipped);
 }
 
 } // namespace
