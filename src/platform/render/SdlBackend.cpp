@@ -119,9 +119,9 @@ struct Part {
 
 // Small pictures for a renderer that scales and turns (accelerated) share a few large textures,
 // so that a screen of coins and enemies is drawn in a few geometry calls, not a copy each.
-constexpr int atlasSide = 1024;
+constexpr int atlasSide = 512;
 constexpr int atlasMaxPicture = 128;  // px; larger pictures keep a texture of their own
-constexpr int maxAtlasPages = 8;
+constexpr int maxAtlasPages = 32;
 
 struct AtlasPage {
     SDL_Texture* texture = nullptr;
