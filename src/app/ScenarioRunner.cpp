@@ -6,6 +6,7 @@
 #include "platform/core/ScenarioCommands.h"
 #include "platform/core/Scene.h"
 #include "platform/reflect/Reflect.h"
+#include "platform/reflect/ValueKinds.h"
 #include "platform/store/SettingsStore.h"
 
 #include <cmath>
@@ -47,15 +48,6 @@ Check notYet(std::string found) {
 }
 Check malformed(std::string what) {
     return {Outcome::Error, std::move(what)};
-}
-
-std::string quoted(const std::string& s) {
-    std::string out = "\"";
-    for (char c : s) {
-        if (c == '"' || c == '\\') out += '\\';
-        out += c;
-    }
-    return out + "\"";
 }
 
 bool parseBoolWord(const Word& w, bool& out) {
@@ -176,7 +168,7 @@ struct ScenarioRunner::State : ScenarioContext {
         if (!known) {
             for (const char* m : moduleCommands)
                 if (name == m) return "not available in this build: " + name;
-            return "unknown command " + quoted(name);
+            return "unknown command " + printQuoted(name);
         }
         if (!start(0, error)) return error;
 
@@ -230,7 +222,7 @@ struct ScenarioRunner::State : ScenarioContext {
             return cat("expects: until S CHECK (seconds, 0 to ", maxSeconds, ", then an expect command)");
         const std::string& checkName = args[1].text;
         if (!isCheckName(checkName))
-            return cat(quoted(checkName), " is not a check; until takes an expect command");
+            return cat(printQuoted(checkName), " is not a check; until takes an expect command");
         std::vector<Word> checkArgs(args.begin() + 2, args.end());
         double elapsed = 0;
         while (true) {
@@ -340,7 +332,7 @@ struct ScenarioRunner::State : ScenarioContext {
     static std::string storeValue(SettingsStore& s, const std::string& key) {
         if (!s.hasKey(key)) return "absent";
         if (s.isInt(key)) return std::to_string(s.getInt(key));
-        return quoted(s.getString(key));
+        return printQuoted(s.getString(key));
     }
 
     Check expectStore(const std::vector<Word>& args) {
@@ -382,7 +374,7 @@ struct ScenarioRunner::State : ScenarioContext {
             }
         }
         if (holdsNow) return holds();
-        std::string reads = args[2].quoted ? quoted(s.getString(key, "")) : std::to_string(s.getInt(key));
+        std::string reads = args[2].quoted ? printQuoted(s.getString(key, "")) : std::to_string(s.getInt(key));
         std::string stored = storeValue(s, key);
         return notYet(stored == reads ? cat(key, " is ", reads)
                                       : cat(key, " is ", stored, ", which reads as ", reads));
@@ -429,7 +421,7 @@ struct ScenarioRunner::State : ScenarioContext {
         if (!World::findLabelText(*g, text))
             return notYet(cat(World::pathOf(*g), " has no label, nor any object under it"));
         if (text == args[1].text) return holds();
-        return notYet(cat("the text is ", quoted(text)));
+        return notYet(cat("the text is ", printQuoted(text)));
     }
 
     Check expectLog(const std::vector<Word>& args) {

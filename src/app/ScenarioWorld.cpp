@@ -39,21 +39,6 @@ int memberIndex(Kind k, const std::string& name) {
     return -1;
 }
 
-std::string number(double v) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.6g", v);
-    return buf;
-}
-
-std::string quote(const std::string& s) {
-    std::string out = "\"";
-    for (char c : s) {
-        if (c == '"' || c == '\\') out += '\\';
-        out += c;
-    }
-    return out + "\"";
-}
-
 bool compareNumbers(double a, CompareOp op, double b, bool exact) {
     double eps = exact ? 0 : tolerance;
     switch (op) {
@@ -126,7 +111,7 @@ bool parseEnum(const TypeDesc& t, const Word& w, int& out, std::string& error) {
     if (names)
         for (auto& [name, v] : *names)
             known += (known.empty() ? "" : ", ") + name;
-    error = cat(quote(w.text), " is not a value of ", t.name,
+    error = cat(printQuoted(w.text), " is not a value of ", t.name,
                 known.empty() ? " (it has no named values)" : " (values: " + known + ")");
     return false;
 }
@@ -423,31 +408,12 @@ bool World::findLabelText(const GameObject& g, std::string& text) {
 std::string World::describe(const Slot& slot) const {
     const TypeDesc& t = *slot.type;
     const void* a = slot.address;
+    if (const KindRow& row = kindRow(t.kind); row.print) return row.print(a);
     switch (t.kind) {
-    case Kind::Bool:
-        return *static_cast<const bool*>(a) ? "true" : "false";
-    case Kind::Int:
-    case Kind::Int64:
-        return std::to_string(readInteger(t, a));
-    case Kind::Float:
-    case Kind::Double:
-        return number(readDecimal(t, a));
-    case Kind::String:
-        return quote(*static_cast<const std::string*>(a));
     case Kind::Enum: {
         int v = t.getEnum(a);
         std::string name = enumName(t, v);
         return name.empty() ? std::to_string(v) : cat(name, " (", v, ")");
-    }
-    case Kind::Vec2:
-    case Kind::Vec3:
-    case Kind::Vec4:
-    case Kind::Quat:
-    case Kind::Color: {
-        std::string out = "(";
-        for (int i = 0; i < componentCount(t.kind); ++i)
-            out += (i ? ", " : "") + number(*vectorComponent(t.kind, const_cast<void*>(a), i));
-        return out + ")";
     }
     case Kind::ObjectRef:
     case Kind::ComponentRef: {
@@ -460,12 +426,14 @@ std::string World::describe(const Slot& slot) const {
     }
     case Kind::Asset: {
         const std::string& path = t.assetPath(a);
-        return path.empty() ? "none" : quote(path);
+        return path.empty() ? "none" : printQuoted(path);
     }
     case Kind::Array:
         return cat("an array of ", t.size(a), " elements");
     case Kind::Struct:
         return cat("a ", t.name);
+    default: // the kinds that print themselves are printed above
+        break;
     }
     return "?";
 }
@@ -481,7 +449,7 @@ Outcome World::compare(const Slot& slot, CompareOp op, const Word& expected, std
     switch (t.kind) {
     case Kind::Bool: {
         if (expected.quoted || (expected.text != "true" && expected.text != "false")) {
-            error = cat("expected true or false for a bool, found ", quote(expected.text));
+            error = cat("expected true or false for a bool, found ", printQuoted(expected.text));
             return Outcome::Error;
         }
         if (!isEquality(op)) return orderNeedsNumbers();
@@ -497,7 +465,7 @@ Outcome World::compare(const Slot& slot, CompareOp op, const Word& expected, std
         bool exactInt = !expected.quoted && parseInt(expected.text, wantInt);
         if (expected.quoted || !parseNumber(expected.text, want)) {
             error = cat("expected a number for ", t.name, ", found ",
-                        expected.quoted ? quote(expected.text) : expected.text);
+                        expected.quoted ? printQuoted(expected.text) : expected.text);
             return Outcome::Error;
         }
         if ((t.kind == Kind::Int || t.kind == Kind::Int64) && exactInt) {
@@ -540,7 +508,7 @@ Outcome World::compare(const Slot& slot, CompareOp op, const Word& expected, std
         int n = componentCount(t.kind);
         if (!parseNumberList(expected.text, want) || int(want.size()) != n) {
             error = cat("expected ", n, " numbers for a ", t.name, " (\"1 2", n > 2 ? " 3" : "",
-                        n > 3 ? " 4" : "", "\"), found ", quote(expected.text));
+                        n > 3 ? " 4" : "", "\"), found ", printQuoted(expected.text));
             return Outcome::Error;
         }
         if (!isEquality(op)) return orderNeedsNumbers();
@@ -594,7 +562,7 @@ bool World::assign(Slot& slot, const Word& value, std::string& error) const {
     switch (t.kind) {
     case Kind::Bool:
         if (value.quoted || (value.text != "true" && value.text != "false")) {
-            error = cat("expected true or false, found ", quote(value.text));
+            error = cat("expected true or false, found ", printQuoted(value.text));
             return false;
         }
         *static_cast<bool*>(a) = value.text == "true";
@@ -603,7 +571,7 @@ bool World::assign(Slot& slot, const Word& value, std::string& error) const {
     case Kind::Int64: {
         long long v;
         if (value.quoted || !parseInt(value.text, v)) {
-            error = cat("expected an integer, found ", value.quoted ? quote(value.text) : value.text);
+            error = cat("expected an integer, found ", value.quoted ? printQuoted(value.text) : value.text);
             return false;
         }
         if (t.kind == Kind::Int && (v < INT32_MIN || v > INT32_MAX)) {
@@ -617,7 +585,7 @@ bool World::assign(Slot& slot, const Word& value, std::string& error) const {
     case Kind::Double: {
         double v;
         if (value.quoted || !parseNumber(value.text, v)) {
-            error = cat("expected a number, found ", value.quoted ? quote(value.text) : value.text);
+            error = cat("expected a number, found ", value.quoted ? printQuoted(value.text) : value.text);
             return false;
         }
         if (t.kind == Kind::Float)
@@ -643,7 +611,7 @@ bool World::assign(Slot& slot, const Word& value, std::string& error) const {
         std::vector<double> v;
         int n = componentCount(t.kind);
         if (!parseNumberList(value.text, v) || int(v.size()) != n) {
-            error = cat("expected ", n, " numbers for a ", t.name, ", found ", quote(value.text));
+            error = cat("expected ", n, " numbers for a ", t.name, ", found ", printQuoted(value.text));
             return false;
         }
         for (int i = 0; i < n; ++i)
@@ -678,7 +646,7 @@ bool World::assign(Slot& slot, const Word& value, std::string& error) const {
     case Kind::Asset: {
         std::string path = !value.quoted && value.text == "none" ? "" : value.text;
         if (!t.setAsset(a, path)) {
-            error = cat("cannot load asset ", quote(path));
+            error = cat("cannot load asset ", printQuoted(path));
             return false;
         }
         break;

@@ -15,7 +15,13 @@ struct Holder {
 } // namespace
 
 TEST(ValueKinds, EachKindHasItsOwnRow) {
-    for (int k = 0; k <= int(Kind::Struct); ++k) EXPECT_EQ(int(kindRow(Kind(k)).kind), k);
+    for (int k = 0; k <= int(Kind::Struct); ++k) {
+        const KindRow& row = kindRow(Kind(k));
+        EXPECT_EQ(int(row.kind), k);
+        // A kind with a JSON form of its own has all of it, and prints itself too.
+        EXPECT_EQ(row.fromJson != nullptr, row.toJson != nullptr) << row.name;
+        EXPECT_EQ(row.fromJson != nullptr, row.print != nullptr) << row.name;
+    }
     EXPECT_TRUE(mayHoldRefs(typeDesc<std::vector<Ref<GameObject>>>()));
     EXPECT_TRUE(mayHoldRefs(typeDesc<Holder>())); // a struct may hold them
     EXPECT_FALSE(mayHoldRefs(typeDesc<std::vector<float>>()));

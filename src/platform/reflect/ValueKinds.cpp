@@ -87,9 +87,24 @@ ojson finiteNumber(double v, bool& notFinite) {
     return valuejson::number(notFinite ? 0.0 : v);
 }
 
-KindRow withJson(KindRow r, bool (*from)(const json&, void*, std::string&), ojson (*to)(const void*, bool&)) {
+std::string printBool(const void* p) { return *static_cast<const bool*>(p) ? "true" : "false"; }
+std::string printInt(const void* p) { return std::to_string(*static_cast<const int*>(p)); }
+std::string printInt64(const void* p) { return std::to_string(loadInt64(p)); }
+std::string printFloat(const void* p) { return printNumber(*static_cast<const float*>(p)); }
+std::string printDouble(const void* p) { return printNumber(*static_cast<const double*>(p)); }
+std::string printString(const void* p) { return printQuoted(*static_cast<const std::string*>(p)); }
+template <float* (*member)(void*, int), int n>
+std::string printMembers(const void* p) {
+    std::string out = "(";
+    for (int i = 0; i < n; ++i) out += (i ? ", " : "") + printNumber(*member(const_cast<void*>(p), i));
+    return out + ")";
+}
+
+KindRow withJson(KindRow r, bool (*from)(const json&, void*, std::string&), ojson (*to)(const void*, bool&),
+                 std::string (*print)(const void*)) {
     r.fromJson = from;
     r.toJson = to;
+    r.print = print;
     return r;
 }
 
@@ -137,7 +152,8 @@ const KindRow rows[] = {
             *static_cast<bool*>(p) = v.get<bool>();
             return true;
         },
-        [](const void* p, bool&) { return ojson(*static_cast<const bool*>(p)); }),
+        [](const void* p, bool&) { return ojson(*static_cast<const bool*>(p)); },
+        printBool),
     withJson(
         numberRow(
             Kind::Int, "int", [](const void* p) { return double(*static_cast<const int*>(p)); },
@@ -150,7 +166,8 @@ const KindRow rows[] = {
             *static_cast<int*>(p) = int(i);
             return true;
         },
-        [](const void* p, bool&) { return ojson(*static_cast<const int*>(p)); }),
+        [](const void* p, bool&) { return ojson(*static_cast<const int*>(p)); },
+        printInt),
     withJson(
         numberRow(
             Kind::Int64, "int64", [](const void* p) { return double(loadInt64(p)); },
@@ -163,7 +180,8 @@ const KindRow rows[] = {
             storeInt64(p, i);
             return true;
         },
-        [](const void* p, bool&) { return ojson(loadInt64(p)); }),
+        [](const void* p, bool&) { return ojson(loadInt64(p)); },
+        printInt64),
     withJson(
         numberRow(
             Kind::Float, "float", [](const void* p) { return double(*static_cast<const float*>(p)); },
@@ -174,7 +192,8 @@ const KindRow rows[] = {
             float f = *static_cast<const float*>(p);
             notFinite = !std::isfinite(f);
             return valuejson::number(f);
-        }),
+        },
+        printFloat),
     withJson(
         numberRow(
             Kind::Double, "double", [](const void* p) { return *static_cast<const double*>(p); },
@@ -184,7 +203,8 @@ const KindRow rows[] = {
             *static_cast<double*>(p) = v.get<double>();
             return true;
         },
-        [](const void* p, bool& notFinite) { return finiteNumber(*static_cast<const double*>(p), notFinite); }),
+        [](const void* p, bool& notFinite) { return finiteNumber(*static_cast<const double*>(p), notFinite); },
+        printDouble),
     withJson(
         withAnimation(row(Kind::String, "string"), KindAnimation::Opaque),
         [](const json& v, void* p, std::string& want) {
@@ -192,32 +212,38 @@ const KindRow rows[] = {
             *static_cast<std::string*>(p) = v.get<std::string>();
             return true;
         },
-        [](const void* p, bool&) { return ojson(*static_cast<const std::string*>(p)); }),
+        [](const void* p, bool&) { return ojson(*static_cast<const std::string*>(p)); },
+        printString),
     withAnimation(row(Kind::Enum, "enum"), KindAnimation::Step),
     withJson(
         vectorRow(Kind::Vec2, "vec2", 2, "xy", vectorMember<glm::vec2>, KindAnimation::Blend),
         [](const json& v, void* p, std::string& want) { return readVector<2>(v, 2, 2, 0.0f, p, "[x, y]", want); },
-        [](const void* p, bool&) { return valuejson::floats(&(*static_cast<const glm::vec2*>(p))[0], 2); }),
+        [](const void* p, bool&) { return valuejson::floats(&(*static_cast<const glm::vec2*>(p))[0], 2); },
+        printMembers<vectorMember<glm::vec2>, 2>),
     withJson(
         vectorRow(Kind::Vec3, "vec3", 3, "xyz", vectorMember<glm::vec3>, KindAnimation::Blend),
         [](const json& v, void* p, std::string& want) {
             return readVector<3>(v, 2, 3, 0.0f, p, "[x, y] or [x, y, z]", want);
         },
-        [](const void* p, bool&) { return valuejson::floats(&(*static_cast<const glm::vec3*>(p))[0], 3); }),
+        [](const void* p, bool&) { return valuejson::floats(&(*static_cast<const glm::vec3*>(p))[0], 3); },
+        printMembers<vectorMember<glm::vec3>, 3>),
     withJson(
         vectorRow(Kind::Vec4, "vec4", 4, "xyzw", vectorMember<glm::vec4>, KindAnimation::Blend),
         [](const json& v, void* p, std::string& want) { return readVector<4>(v, 2, 4, 0.0f, p, "[x, y, z, w]", want); },
-        [](const void* p, bool&) { return valuejson::floats(&(*static_cast<const glm::vec4*>(p))[0], 4); }),
+        [](const void* p, bool&) { return valuejson::floats(&(*static_cast<const glm::vec4*>(p))[0], 4); },
+        printMembers<vectorMember<glm::vec4>, 4>),
     withJson(
         vectorRow(Kind::Quat, "quat", 4, "xyzw", quatMember, KindAnimation::None),
         [](const json& v, void* p, std::string& want) {
             return valuejson::readRotation(v, *static_cast<glm::quat*>(p), want);
         },
-        [](const void* p, bool&) { return valuejson::rotation(*static_cast<const glm::quat*>(p)); }),
+        [](const void* p, bool&) { return valuejson::rotation(*static_cast<const glm::quat*>(p)); },
+        printMembers<quatMember, 4>),
     withJson(
         vectorRow(Kind::Color, "Color", 4, "rgba", colorMember, KindAnimation::Blend),
         [](const json& v, void* p, std::string& want) { return valuejson::readColor(v, *static_cast<Color*>(p), want); },
-        [](const void* p, bool&) { return valuejson::color(*static_cast<const Color*>(p)); }),
+        [](const void* p, bool&) { return valuejson::color(*static_cast<const Color*>(p)); },
+        printMembers<colorMember, 4>),
     holdingRefs(row(Kind::ObjectRef, "Ref<GameObject>")),
     holdingRefs(row(Kind::ComponentRef, "Ref<Component>")),
     withAnimation(row(Kind::Asset, "Asset"), KindAnimation::Opaque),
@@ -269,6 +295,21 @@ void fromChannels(const TypeDesc& type, void* value, glm::vec4 v) {
     else if (type.kind == Kind::Enum) type.setEnum(value, static_cast<int>(std::lround(v.x)));
     else
         for (int i = 0; i < r.members; ++i) *r.member(value, i) = v[i];
+}
+
+std::string printNumber(double v) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.6g", v);
+    return buf;
+}
+
+std::string printQuoted(const std::string& s) {
+    std::string out = "\"";
+    for (char c : s) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out + "\"";
 }
 
 namespace valuejson {

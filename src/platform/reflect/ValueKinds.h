@@ -38,6 +38,8 @@ struct KindRow {
     // Writes in the shortest form that reads back the same; `notFinite` when a number is
     // infinite or not a number and was written as 0.
     nlohmann::ordered_json (*toJson)(const void* value, bool& notFinite) = nullptr;
+    // Checks and messages, for the same kinds: true, 12, 0.5, "text", (1, 2).
+    std::string (*print)(const void* value) = nullptr;
 };
 
 /// The row of a kind.
@@ -57,6 +59,11 @@ glm::vec4 toChannels(const TypeDesc& type, const void* value);
 void fromChannels(const TypeDesc& type, void* value, glm::vec4 v);
 /// How many floats a value takes in an animation key: a vector's members, else one.
 int channelCount(Kind kind);
+
+/// A number as checks print it: six significant digits.
+std::string printNumber(double v);
+/// A string in double quotes, its quotes and backslashes escaped.
+std::string printQuoted(const std::string& s);
 
 // The JSON forms of data files, for the values a reader or writer handles outside a field
 // (an object's position, rotation, scale and layer) as much as for fields.
