@@ -6,7 +6,9 @@
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/reflect/Reflect.h"
+#include "platform/device/Device.h"
 #include "platform/store/SettingsStore.h"
+#include "platform/ui/Text.h"
 #include "platform/ui/Slider.h"
 #include "shell/SoundManeger.h"
 
@@ -18,6 +20,7 @@ REFLECT_COMPONENT(Settings) {
     t.handler("setButtons", &Settings::setButtons);
     t.field("MusicSlider", &Settings::MusicSlider);
     t.field("SfxSlider", &Settings::SfxSlider);
+    t.field("VersionText", &Settings::VersionText);
     t.handler("setMusicVolume", &Settings::setMusicVolume);
     t.handler("setSfxVolume", &Settings::setSfxVolume);
 }
@@ -63,6 +66,7 @@ void Settings::setUpOnce() {
     load("SFX", SFX);
     load("Vibrate", Vibrate);
     setButtons();
+    if (Text* version = VersionText.get()) version->text = "Version " + Device::appVersion();
 }
 
 namespace {

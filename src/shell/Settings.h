@@ -12,6 +12,7 @@
 #include <string>
 
 class Slider;
+class Text;
 
 class Settings : public Component {
 public:
@@ -20,6 +21,7 @@ public:
     bool Vibrate = false;
     Ref<Slider> MusicSlider;
     Ref<Slider> SfxSlider;
+    Ref<Text> VersionText; // shows "Version " + the game's version
 
     void start() override;
 

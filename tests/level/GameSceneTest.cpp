@@ -12,6 +12,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Modules.h"
 #include "platform/core/Scene.h"
+#include "platform/device/Device.h"
 #include "platform/reflect/Reflect.h"
 #include "platform/store/SettingsStore.h"
 #include "platform/ui/Button.h"
@@ -280,3 +281,11 @@ TEST_F(GameScene, EachWorldHasItsOwnLevelAndBossMusic) {
 }
 
 } // namespace
+
+TEST_F(GameScene, TheSettingsPanelShowsTheGamesVersion) {
+    Settings* settings = Settings::find("SettingPop");
+    ASSERT_NE(settings, nullptr);
+    settings->changeSettings(0); // sets the panel up as opening it does
+    ASSERT_NE(settings->VersionText.get(), nullptr);
+    EXPECT_EQ(settings->VersionText->text, "Version " + Device::appVersion());
+}
