@@ -40,7 +40,7 @@ const classes = [
     },
     classLevelPermissions: readOnly,
     unique: ['ownerId', 'name', 'revision'],
-    indexes: { byOwner: { ownerId: 1, name: 1, revision: -1 } },
+    indexes: { savesByOwner: { ownerId: 1, name: 1, revision: -1 } },
   },
   {
     className: 'SaveConflict',
@@ -49,7 +49,7 @@ const classes = [
       playedMs: { type: 'Number' }, description: { type: 'String' }, modifiedMs: { type: 'Number' },
     },
     classLevelPermissions: hidden,
-    indexes: { byOwner: { ownerId: 1, name: 1 } },
+    indexes: { conflictsByOwner: { ownerId: 1, name: 1 } },
   },
   {
     className: 'Score',
@@ -59,7 +59,7 @@ const classes = [
     },
     classLevelPermissions: readOnly,
     unique: ['ownerId', 'board'],
-    indexes: { byBoard: { board: 1, best: -1 } },
+    indexes: { scoresByBoard: { board: 1, best: -1 } },
   },
   {
     className: 'Achievement',
