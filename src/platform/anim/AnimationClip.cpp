@@ -81,20 +81,6 @@ struct Reader {
     void error(const std::string& where, const std::string& what) const { Log::error(cat(source, ": ", where, ": ", what)); }
 };
 
-bool hexColor(const std::string& s, glm::vec4& out) {
-    if ((s.size() != 7 && s.size() != 9) || s[0] != '#') return false;
-    unsigned v = 0;
-    for (size_t i = 1; i < s.size(); ++i) {
-        char c = s[i];
-        int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
-        if (d < 0) return false;
-        v = v * 16 + static_cast<unsigned>(d);
-    }
-    if (s.size() == 7) v = (v << 8) | 0xff;
-    out = {((v >> 24) & 0xff) / 255.0f, ((v >> 16) & 0xff) / 255.0f, ((v >> 8) & 0xff) / 255.0f, (v & 0xff) / 255.0f};
-    return true;
-}
-
 // Reads numbers into `out`: a number, a bool, or an array of 1..4 numbers. Returns the count read.
 int readFloats(const json& v, glm::vec4& out) {
     if (v.is_number()) {
@@ -213,7 +199,12 @@ bool readValue(const Reader& r, const json& v, const std::string& where, AnimTra
             return false;
         }
         if (k == Kind::Color && v.is_string()) {
-            if (hexColor(v.get<std::string>(), out)) return true;
+            Color c;
+            std::string want;
+            if (valuejson::readColor(v, c, want)) {
+                out = {c.r, c.g, c.b, c.a};
+                return true;
+            }
             r.error(where, cat("expected a colour \"#rrggbb\" or \"#rrggbbaa\", got ", v.dump()));
             return false;
         }
