@@ -106,6 +106,7 @@ TEST_F(LevelCheck, EachBrokenCopyIsNamedByLevelObjectAndRule) {
         {"NoObjectiveKind", {1, 1}, "NoObjectiveKind: NoObjectiveKind: objective kind: "},
         {"OpenEnd", {1, 1}, "OpenEnd: Section1/Ground: level ends: nothing closes the right end of the floor at x 6.00"},
         {"PitWithoutDieZone", {1, 1}, "PitWithoutDieZone: Section1/GroundB: fall: the floor has a gap from x 0.00 to 2.00"},
+        {"PitTooWide", {1, 1}, "PitTooWide: Section1/GroundB: pit width: the pit from x 0.00 to 3.50 is 3.50 wide"},
         {"GateTooLow", {1, 1}, "GateTooLow: Section1/Gate/Wall: gate: the gate's wall reaches 2.00 but a jump from in front of it reaches 2.10"},
         {"LogAgainstRock", {1, 1}, "LogAgainstRock: Section1/RollingLog: rolling hazard: Section1/Rock stands between the log and its end marker"},
         {"Good", {2, 1}, "Good: Good: objective items: 1 \"Bomb\" items, but ObjectiveNumber needs 2"},

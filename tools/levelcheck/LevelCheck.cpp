@@ -56,6 +56,15 @@ constexpr float floorBand = 1.0f;       // units above an area's lowest ground t
 constexpr float endSlack = 1.5f;        // units: how far inside the floor's end a closing wall may stand
 constexpr float rollOverHeight = 0.5f;  // units above the floor: a rolling log rolls over anything lower
 constexpr float tolerance = 0.05f;      // units: placement slack when edges meet
+// A walking jump's length: the hero walks at movementSpeed whatever the input, and is in the air
+// 2 * jumpPower / gravity seconds. It leaves with its back edge on one side and lands with its front
+// edge on the other, so it spans its width more; the margin leaves room for a late take-off.
+constexpr float walkSpeed = 4.0f;       // units/s: MovementPlayer.movementSpeed
+constexpr float jumpPower = 11.5f;      // units/s: MovementPlayer.jumpPower
+constexpr float gravity = 30.0f;        // units/s²: the world's gravity on the hero
+constexpr float heroWidth = 0.5f;       // units: the hero's capsule
+constexpr float reachMargin = 0.5f;     // units
+constexpr float walkingJump = walkSpeed * 2 * jumpPower / gravity + heroWidth - reachMargin;
 
 // The height a jump reaches above its take-off, `gap` units along from the edge it leaves: a running
 // jump stays near its peak over its first half and falls back over the second.
@@ -515,7 +524,10 @@ private:
             // Gaps between the merged floor pieces, each to be covered by death zones below the floor.
             float reach = first->r.right;
             for (const Solid* piece : floor) {
-                if (piece->r.left > reach + tolerance) checkPit(*piece, area, reach, piece->r.left, base);
+                if (piece->r.left > reach + tolerance) {
+                    checkPit(*piece, area, reach, piece->r.left, base);
+                    checkPitWidth(*piece, area, reach, piece->r.left, base);
+                }
                 reach = std::max(reach, piece->r.right);
             }
         }
@@ -563,6 +575,43 @@ private:
         std::snprintf(span, sizeof span, "%.2f to %.2f", from, to);
         fail(after.g, "fall", std::string("the floor has a gap from x ") + span +
                                   " with no \"DieCollider\" zone under all of it: a hero who falls in falls for ever");
+    }
+
+    // A pit must be crossable by a jump at walking speed: the stretches between the floor and any
+    // fixed stepping stone in it (one a jump from the floor can land on) are each no longer than
+    // that jump, unless something that lifts or carries the hero (a spring, a moving platform or
+    // raft) stands over or beside the pit.
+    void checkPitWidth(const Solid& after, const GameObject* area, float from, float to, float base) {
+        for (const Solid& s : solids_)
+            if (s.area == area && s.moves && s.r.right >= from - walkingJump && s.r.left <= to + walkingJump) return;
+        for (GameObject* g : all_)
+            if ((g->compareTag("Spring") || g->compareTag("SpringLight")) && areaOf(*g) == area &&
+                activeInLevel(*g, root_, enterable_)) {
+                const float x = g->transform().position().x;
+                if (x >= from - walkingJump && x <= to + walkingJump) return;
+            }
+        std::vector<std::pair<float, float>> stones;
+        for (const Solid& s : solids_)
+            if (s.area == area && !s.moves && s.r.right > from + tolerance && s.r.left < to - tolerance &&
+                s.r.top > base + floorBand && s.r.top <= base + jumpPeak)
+                stones.push_back({std::max(from, s.r.left), std::min(to, s.r.right)});
+        std::sort(stones.begin(), stones.end());
+        float at = from, widest = 0, widestFrom = from;
+        auto span = [&](float l, float r) {
+            if (r - l > widest) widest = r - l, widestFrom = l;
+        };
+        for (const auto& [l, r] : stones) {
+            if (l > at) span(at, l);
+            at = std::max(at, r);
+        }
+        span(at, to);
+        if (widest <= walkingJump + tolerance) return;
+        char detail[200];
+        std::snprintf(detail, sizeof detail,
+                      "the pit from x %.2f to %.2f is %.2f wide at x %.2f, longer than a jump at walking speed "
+                      "(%.2f): narrow it, or add a stepping stone, a spring or a moving platform",
+                      from, to, widest, widestFrom, walkingJump);
+        fail(after.g, "pit width", detail);
     }
 
     // A finish gate's solid wall rises above the highest jump from anything in front of it.
