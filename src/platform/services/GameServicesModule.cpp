@@ -38,8 +38,10 @@ std::shared_ptr<GameCloud> hostedCloud(const std::string& dataDir) {
     auto accounts = std::make_shared<SettingsStore>();
     if (!accounts->open(folder))
         Log::error(cat("game services: the sign-ins of the hosted cloud are kept in memory only (", folder, ")"));
-    auto cloud = std::make_shared<ParseGameCloud>(
-        url, ServicesConfig::getString("localGameServices/cloudAppId", ParseGameCloud::defaultAppId), accounts);
+    std::string appId = ParseGameCloud::defaultAppId;
+    if (ServicesConfig::hasString("localGameServices/cloudAppId"))
+        appId = ServicesConfig::getString("localGameServices/cloudAppId", appId);
+    auto cloud = std::make_shared<ParseGameCloud>(url, appId, accounts);
     if (!cloud->valid()) {
         Log::error(cat("game services: ", cloud->addressError(), "; using the data folder's own database"));
         return nullptr;
