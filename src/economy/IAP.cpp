@@ -65,36 +65,36 @@ void IAP::BuySubscription() {
 
 void IAP::BuyProductID(const std::string& productId) {
     if (!IsInitialized()) {
-        Log::info("BuyProductID FAIL. Not initialized.");
+        Log::trace("BuyProductID FAIL. Not initialized.");
         return;
     }
     const StoreProduct* product = Store::current().product(productId);
     if (!product || !product->availableToPurchase) {
-        Log::info("BuyProductID: FAIL. Not purchasing product, either is not found or is not available for purchase");
+        Log::trace("BuyProductID: FAIL. Not purchasing product, either is not found or is not available for purchase");
         return;
     }
-    Log::info(cat("Purchasing product asychronously: '", product->definition.id, "'"));
+    Log::trace(cat("Purchasing product asychronously: '", product->definition.id, "'"));
     Store::current().initiatePurchase(productId);
 }
 
 void IAP::RestorePurchases() {
     if (!IsInitialized()) {
-        Log::info("RestorePurchases FAIL. Not initialized.");
+        Log::trace("RestorePurchases FAIL. Not initialized.");
         return;
     }
     Store& store = Store::current();
     if (!store.supportsRestore()) {
-        Log::info(cat("RestorePurchases FAIL. Not supported on this platform. Current = ", store.name()));
+        Log::trace(cat("RestorePurchases FAIL. Not supported on this platform. Current = ", store.name()));
         return;
     }
     store.restoreTransactions([](bool result) {
-        Log::info(cat("RestorePurchases continuing: ", result ? "True" : "False",
+        Log::trace(cat("RestorePurchases continuing: ", result ? "True" : "False",
                       ". If no further messages, no purchases available to restore."));
     });
 }
 
 void IAP::OnInitialized() {
-    Log::info("OnInitialized: PASS");
+    Log::trace("OnInitialized: PASS");
     m_StoreController = m_StoreExtensionProvider = Store::current().handle();
 }
 
@@ -105,13 +105,13 @@ void IAP::OnInitializeFailed(StoreInitFailure error) {
 PurchaseProcessing IAP::ProcessPurchase(const StorePurchase& args) {
     const std::string& id = args.productId;
     if (id == kProductIDConsumable || id == kProductIDNonConsumable || id == kProductIDSubscription)
-        Log::info(cat("ProcessPurchase: PASS. Product: '", id, "'"));
+        Log::trace(cat("ProcessPurchase: PASS. Product: '", id, "'"));
     else
-        Log::info(cat("ProcessPurchase: FAIL. Unrecognized product: '", id, "'"));
+        Log::trace(cat("ProcessPurchase: FAIL. Unrecognized product: '", id, "'"));
     return PurchaseProcessing::Complete;
 }
 
 void IAP::OnPurchaseFailed(const StoreProduct& product, PurchaseFailure failureReason) {
-    Log::info(cat("OnPurchaseFailed: FAIL. Product: '", product.storeSpecificId,
+    Log::trace(cat("OnPurchaseFailed: FAIL. Product: '", product.storeSpecificId,
                   "', PurchaseFailureReason: ", toString(failureReason)));
 }

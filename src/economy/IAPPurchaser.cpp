@@ -193,7 +193,7 @@ void IAPPurchaser::showStorePrices() {
 
 void IAPPurchaser::BuyProductID(const std::string& productId, int b) {
     if (!IsInitialized()) {
-        Log::info("BuyProductID FAIL. Not initialized.");
+        Log::trace("BuyProductID FAIL. Not initialized.");
         return;
     }
     Store& store = Store::current();
@@ -214,32 +214,32 @@ void IAPPurchaser::BuyProductID(const std::string& productId, int b) {
     showStorePrices();
     const StoreProduct* product = store.product(productId);
     if (!product || !product->availableToPurchase) {
-        Log::info("BuyProductID: FAIL. Not purchasing product, either is not found or is not available for purchase");
+        Log::trace("BuyProductID: FAIL. Not purchasing product, either is not found or is not available for purchase");
         return;
     }
-    Log::info(cat("Purchasing product asychronously: '", product->definition.id, "'"));
+    Log::trace(cat("Purchasing product asychronously: '", product->definition.id, "'"));
     store.initiatePurchase(productId);
 }
 
 void IAPPurchaser::RestorePurchases() {
     if (!IsInitialized()) {
-        Log::info("RestorePurchases FAIL. Not initialized.");
+        Log::trace("RestorePurchases FAIL. Not initialized.");
         return;
     }
     Store& store = Store::current();
     if (!store.supportsRestore()) {
-        Log::info(cat("RestorePurchases FAIL. Not supported on this platform. Current = ", store.name()));
+        Log::trace(cat("RestorePurchases FAIL. Not supported on this platform. Current = ", store.name()));
         return;
     }
-    Log::info("RestorePurchases started ...");
+    Log::trace("RestorePurchases started ...");
     store.restoreTransactions([](bool result) {
-        Log::info(cat("RestorePurchases continuing: ", result ? "True" : "False",
+        Log::trace(cat("RestorePurchases continuing: ", result ? "True" : "False",
                       ". If no further messages, no purchases available to restore."));
     });
 }
 
 void IAPPurchaser::OnInitialized() {
-    Log::info("OnInitialized: PASS");
+    Log::trace("OnInitialized: PASS");
     m_StoreController = m_StoreExtensionProvider = Store::current().handle();
     ++a;
     // The coin packs show the store's own prices from the moment it answers.
@@ -254,7 +254,7 @@ PurchaseProcessing IAPPurchaser::receive(const StorePurchase& purchase) {
     if (storable(purchase.transactionId)) {
         std::vector<std::string> granted = grantedIds();
         if (std::find(granted.begin(), granted.end(), purchase.transactionId) != granted.end()) {
-            Log::info(cat("ProcessPurchase: ", purchase.transactionId, " was granted before; acknowledged only"));
+            Log::trace(cat("ProcessPurchase: ", purchase.transactionId, " was granted before; acknowledged only"));
             return PurchaseProcessing::Complete;
         }
     }
@@ -300,19 +300,19 @@ PurchaseProcessing IAPPurchaser::grant(const StorePurchase& args, SettingsBatch&
         if (ShopScreen* shop = shopOnMenu()) shop->SetShop();
     }
     if (id == kProductIDConsumable || id == kProductIDSubscription) {
-        Log::info(cat("ProcessPurchase: PASS. Product: '", id, "'"));
+        Log::trace(cat("ProcessPurchase: PASS. Product: '", id, "'"));
     } else if (id == kProductIDNonConsumable) {
         GameServices::current().reportAchievement(GPGSIds::achievement_make_1st_purchase, 100.0);
         batch.setInt("NO_ADS", 1);
         AdsControl::NoADS = true;
         if (ShopScreen* shop = shopOnMenu()) shop->HideItem();
     } else {
-        Log::info(cat("ProcessPurchase: FAIL. Unrecognized product: '", id, "'"));
+        Log::trace(cat("ProcessPurchase: FAIL. Unrecognized product: '", id, "'"));
     }
     return PurchaseProcessing::Complete;
 }
 
 void IAPPurchaser::OnPurchaseFailed(const StoreProduct& product, PurchaseFailure failureReason) {
-    Log::info(cat("OnPurchaseFailed: FAIL. Product: '", product.storeSpecificId,
+    Log::trace(cat("OnPurchaseFailed: FAIL. Product: '", product.storeSpecificId,
                   "', PurchaseFailureReason: ", toString(failureReason)));
 }

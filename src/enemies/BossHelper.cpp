@@ -15,10 +15,10 @@ REFLECT_COMPONENT(BossHelper) {
     t.field("Boss", &BossHelper::Boss);
 }
 
-void BossHelper::awake() { Log::info("BossHelper"); }
+void BossHelper::awake() { Log::trace("BossHelper"); }
 
 void BossHelper::hitHero(GameObject* heroObject) {
-    Log::info("BossHelperHero");
+    Log::trace("BossHelperHero");
     MovementPlayer* h = enemylinks::heroOf(heroObject);
     if (!h || !h->alive) return;
     GameObject* source = Boss.get();
@@ -45,7 +45,7 @@ void BossHelper::onTriggerEnter(Collider& other) {
 void BossHelper::onCollisionEnter(Collision& collision) {
     GameObject* o = collision.gameObject;
     if (!o) return;
-    Log::info(o->name);
+    Log::trace(o->name);
     GameObject* boss = Boss.get();
     if (o->compareTag("Bullet") && boss) {
         if (boss->name == "Boss") {

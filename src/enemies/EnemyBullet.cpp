@@ -63,7 +63,7 @@ void EnemyBullet::update() {
 void EnemyBullet::onTriggerEnter(Collider& other) {
     GameObject* o = other.gameObject();
     if (o->compareTag("Hero")) {
-        Log::info("collided");
+        Log::trace("collided");
         if (MovementPlayer* hero = enemylinks::heroOf(o)) hero->takeDamage(Damage, gameObject(), 0, 0);
         Destroy(gameObject());
     } else if (o->compareTag("platform") || o->compareTag("Static")) {
@@ -72,7 +72,7 @@ void EnemyBullet::onTriggerEnter(Collider& other) {
 }
 
 void EnemyBullet::flip(bool side) {
-    Log::info("plantBullet");
+    Log::trace("plantBullet");
     Rigidbody* body = getComponent<Rigidbody>();
     if (!body) return;
     body->setVelocity(body->velocity() + glm::vec2{side ? Speed : -Speed, 0.0f});

@@ -130,7 +130,7 @@ Routine PlantEnemy::shoot() {
 
 Routine PlantEnemy::sink() {
     co_await WaitForSecondsRealtime(sinkDelay);
-    Log::info("Hide");
+    Log::trace("Hide");
     if (Animator* a = anim.get()) a->setBool("Down", true);
     if (CapsuleCollider* box = hitBoxCollider()) box->setEnabled(false);
     stopAllRoutines();

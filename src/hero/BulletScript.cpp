@@ -56,12 +56,12 @@ void BulletScript::fire(bool fliped) {
     Rigidbody* body = getComponent<Rigidbody>();
     if (!body) return;
     const int kind = PlayerManeger::Projectile;
-    Log::info("Hammerforce = (" + std::to_string(Hammerforce.x) + ", " + std::to_string(Hammerforce.y) + ")");
+    Log::trace("Hammerforce = (" + std::to_string(Hammerforce.x) + ", " + std::to_string(Hammerforce.y) + ")");
     const bool hammer = PlayerManeger::isHammer(kind);
     if (kind == 0 || hammer) body->setVelocity(body->velocity() + glm::vec2{fliped ? -Speed : Speed, 0.0f});
     if (hammer) body->addForce({Hammerforce.x, Hammerforce.y});
     glm::vec2 v = body->velocity();
-    Log::info("Speed = (" + std::to_string(v.x) + ", " + std::to_string(v.y) + ")");
+    Log::trace("Speed = (" + std::to_string(v.x) + ", " + std::to_string(v.y) + ")");
 }
 
 void BulletScript::onTriggerEnter(Collider& other) {

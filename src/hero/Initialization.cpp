@@ -105,7 +105,7 @@ void Initialization::start() {
     P::FireReady = Prefs::GetInt("FireBtn") == 1;
     P::HammerReady = Prefs::GetInt("HammerBtn") == 1;
 
-    if (Prefs::GetInt("TotalMagnets") != 0) Log::info("Magnets");
+    if (Prefs::GetInt("TotalMagnets") != 0) Log::trace("Magnets");
     loadStock("TotalMagnets", P::TotalMagnets);
     loadStock("Total2x", P::Total2x);
     loadStock("TotalShields", P::TotalShields);
@@ -172,11 +172,11 @@ void drawTotal(const std::vector<Ref<GameObject>>& full, const std::vector<Ref<G
 void drawChange(const std::vector<Ref<GameObject>>& full, int type, int count, int total, const char* lossLog,
                 const char* gainLog) {
     if (type == 1) {
-        if (lossLog) Log::info(lossLog);
+        if (lossLog) Log::trace(lossLog);
         for (int i = count < 0 ? 0 : count; i <= total; ++i) showSlot(full, i, false);
     } else if (type == 0) {
         for (int i = 0; i < count; ++i) {
-            if (gainLog) Log::info(gainLog);
+            if (gainLog) Log::trace(gainLog);
             showSlot(full, i, true);
         }
     }
@@ -198,7 +198,7 @@ void Initialization::SetHealth() { drawTotal(Health, HealthEmpty, PlayerManeger:
 void Initialization::SetEnergy() { drawTotal(Energy, EnergyEmpty, PlayerManeger::TotalEnergy); }
 
 void Initialization::healthUpdate(int type) {
-    Log::info("healthUpdate");
+    Log::trace("healthUpdate");
     MovementPlayer* hero = player.get();
     drawChange(Health, type, hero ? hero->HealthCount : 0, PlayerManeger::TotalHealth, "damage in", "damage out");
 }
@@ -292,9 +292,9 @@ void Initialization::PlayerLvlUp(int a) {
     using P = PlayerManeger;
     const int needed = P::LevelIncreaseFactor * P::Level;
     const float need = float(needed) / 100.0f;
-    Log::info("ScoreNeeded    " + std::to_string(need));
+    Log::trace("ScoreNeeded    " + std::to_string(need));
     PlayerLevelProgress = need > 0 ? float(P::PlayerExperience) / need : 100.0f;
-    Log::info("Playermanger.playerexperience  " + std::to_string(P::PlayerExperience));
+    Log::trace("Playermanger.playerexperience  " + std::to_string(P::PlayerExperience));
     Image* fill = LevelProgress.get();
     if (!fill) {
         Log::error("Initialization on '" + gameObject()->name + "': LevelProgress is not set; no experience bar");

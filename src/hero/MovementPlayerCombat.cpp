@@ -46,10 +46,10 @@ void MovementPlayer::shooting() {
     if (HealthCount <= 0) return;
     const int kind = PlayerManeger::Projectile;
     const int cost = kindEntry(Energy, kind);
-    Log::info("Healthcount = " + std::to_string(HealthCount));
-    Log::info("Shoot = " + std::string(shoot ? "true" : "false"));
-    Log::info("EngeryCount = " + std::to_string(EnergyCount));
-    Log::info("Energy[" + std::to_string(kind) + "] = " + std::to_string(cost));
+    Log::trace("Healthcount = " + std::to_string(HealthCount));
+    Log::trace("Shoot = " + std::string(shoot ? "true" : "false"));
+    Log::trace("EngeryCount = " + std::to_string(EnergyCount));
+    Log::trace("Energy[" + std::to_string(kind) + "] = " + std::to_string(cost));
     if (shoot || EnergyCount < cost) return;
     DecreseEnergy();
     if (kind == 0 && PlayerManeger::FireReady) {
@@ -104,7 +104,7 @@ void MovementPlayer::shootDelay() {
     Collider* own = getComponent<Collider>();
     Collider* theirs = copy->getComponent<Collider>();
     if (own && theirs) Physics::ignoreCollision(own, theirs);
-    Log::info("flipped = " + std::string(flipped ? "true" : "false"));
+    Log::trace("flipped = " + std::string(flipped ? "true" : "false"));
     if (auto* script = copy->getComponent<BulletScript>()) script->fire(flipped);
 }
 
@@ -114,9 +114,9 @@ Routine MovementPlayer::ShootBulletDelay() {
 }
 
 void MovementPlayer::takeDamage(int damage, GameObject* source, int ExperienceContained, int ScoreContained) {
-    Log::info("healthUpdate1");
+    Log::trace("healthUpdate1");
     if (HealthCount <= 0 || !alive || stoodDown_) return;
-    Log::info("healthUpdate2");
+    Log::trace("healthUpdate2");
     PowerUps* powers = gameObject()->getComponentInChildren<PowerUps>(true);
     const bool shielded = powers && powers->Shield;
     if (!shielded || (source && source->compareTag("Boss"))) {
@@ -126,7 +126,7 @@ void MovementPlayer::takeDamage(int damage, GameObject* source, int ExperienceCo
         hurtWindow_ = true;
         playSound(3);
         Physics::ignoreLayerCollision(GameLayer::Hero, GameLayer::Enemy, true);
-        Log::info("damage");
+        Log::trace("damage");
         HealthCount -= damage;
         if (HealthCount > 0) setAnimTrigger("Hurt");
         if (Initialization* i = init.get()) i->healthUpdate(1);
@@ -234,7 +234,7 @@ void MovementPlayer::healthRegen(int Regen) {
 }
 
 void MovementPlayer::deathSequence() {
-    Log::info("Die");
+    Log::trace("Die");
     if (Animator* a = anim.get(); a && a->controller) a->setTrigger(DieHash);
     playSound(4);
     startRoutine(Gameover());

@@ -38,10 +38,10 @@ void MovementPlayer::fixedUpdate() {
         }
     } else if (y <= MaxHeightZoom && camera->Zoom) {
         if (camera->StartZooming) {
-            Log::info("StartZooming false");
+            Log::trace("StartZooming false");
             camera->StartZooming = false;
         } else {
-            Log::info("StartZooming start");
+            Log::trace("StartZooming start");
             camera->Zoom = false;
             camera->StartZooming = true;
         }
@@ -52,14 +52,14 @@ void MovementPlayer::onCollisionEnter(Collision& collision) {
     GameObject* other = collision.gameObject;
     if (!other) return;
     if (other->compareTag("Box")) {
-        Log::info("Box");
+        Log::trace("Box");
         if (forward) move(2);
         if (back) move(4);
     }
     if (other->compareTag("PlayerHurt")) {
         // A fire jet goes out for a moment when it burns the hero, then lights again.
         if (other->name == "Fire") {
-            Log::info(other->name);
+            Log::trace(other->name);
             other->setActive(false);
             startRoutine(FireballEnable(Ref<GameObject>(other)));
         }
@@ -68,7 +68,7 @@ void MovementPlayer::onCollisionEnter(Collision& collision) {
     if (other->compareTag("platform") && other->name != "TriggeredPlatform") {
         if (other->name != "SlopNeighbour") {
             if (jump) {
-                Log::info("jump");
+                Log::trace("jump");
                 land();
             }
         } else {

@@ -19,16 +19,16 @@ void PlayerJump::update() {
 }
 
 void PlayerJump::onTriggerEnter(Collider& other) {
-    Log::info("platform");
+    Log::trace("platform");
     if (!other.gameObject()->compareTag("platform")) return;
-    Log::info(other.gameObject()->tag);
+    Log::trace(other.gameObject()->tag);
     Transform* parent = transform()->parent();
     MovementPlayer* hero = parent ? parent->gameObject()->getComponent<MovementPlayer>() : nullptr;
     if (hero && hero->jump) {
-        Log::info("jump");
+        Log::trace("jump");
         hero->jump = false;
         if (Animator* a = hero->anim.get(); a && a->hasParameter("Jump")) a->setBool("Jump", false);
     }
 }
 
-void PlayerJump::onCollisionEnter(Collision&) { Log::info("platform"); }
+void PlayerJump::onCollisionEnter(Collision&) { Log::trace("platform"); }

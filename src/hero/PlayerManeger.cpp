@@ -70,7 +70,7 @@ void PlayerManeger::IncreasePlayerLevel(int a, int Score) {
     if (Level > maxExperienceLevel) return;
 
     PlayerExperience += a;
-    Log::info("Score " + std::to_string(MovementPlayer::Score));
+    Log::trace("Score " + std::to_string(MovementPlayer::Score));
     Prefs::SetInt("Experience", PlayerExperience);
     if (PlayerExperience >= LevelIncreaseFactor * Level) {
         // The hero passes through enemies until the level-up is placed.
@@ -132,7 +132,7 @@ void PlayerManeger::AddPowerUp(int b, int a) {
         *stock = addClamped(*stock, a);
         Prefs::SetInt(key, *stock);
     } else {
-        Log::info("TotalMagnet Full " + std::to_string(*stock));
+        Log::trace("TotalMagnet Full " + std::to_string(*stock));
     }
 }
 
@@ -144,7 +144,7 @@ void PlayerManeger::DeductPowerUp(int b) {
         *stock -= 1;
         Prefs::SetInt(key, *stock);
     } else {
-        Log::info(std::string(b == 2 ? "TotalMagnet less than minimum " : "TotalMagnet Full ") +
+        Log::trace(std::string(b == 2 ? "TotalMagnet less than minimum " : "TotalMagnet Full ") +
                   std::to_string(*stock));
     }
 }
@@ -155,7 +155,7 @@ void PlayerManeger::LoadHUD() {
     PlayerExperience = 0;
     Prefs::SetInt("Experience", PlayerExperience);
     if (Initialization* live = Initialization::instance.get()) live->LoadPlayerStats();
-    Log::info("LoadPlayerStats");
+    Log::trace("LoadPlayerStats");
 }
 
 void PlayerManeger::UnlockLevel(int lvl) {

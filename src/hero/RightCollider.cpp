@@ -20,7 +20,7 @@ MovementPlayer* heroOf(GameObject* o) {
 void RightCollider::onTriggerEnter(Collider& other) {
     GameObject* o = other.gameObject();
     if (o->compareTag("Bullet")) {
-        Log::info("bulletcollide");
+        Log::trace("bulletcollide");
         Destroy(o);
         return;
     }

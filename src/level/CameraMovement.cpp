@@ -158,14 +158,14 @@ void CameraMovement::lateUpdate() {
         if (!camFreeze) {
             float x = smoothDamp(p.x, target.x, velocity.x, SmoothTimeX * dt, dt);
             if (std::isnan(x) || std::isnan(y)) {
-                Log::info("NAN");
+                Log::trace("NAN");
                 x = target.x;
                 y = 1.018173f;
             }
             p.x = x;
             if (Bounds) p.x = std::clamp(p.x, MinXDistance, MaxXDistance);
         } else if (std::isnan(y)) {
-            Log::info("NAN");
+            Log::trace("NAN");
             y = 1.018173f;
         }
         p.y = Bounds ? std::clamp(y, MinYDistance, MaxYDistance) : y;

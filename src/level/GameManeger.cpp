@@ -65,7 +65,7 @@ void GameManeger::Restart() {
         hide(level->GameOverPopUp);
         hide(level->GameOverMenu);
     }
-    Log::info("reset");
+    Log::trace("reset");
 }
 
 void GameManeger::OnResume() {

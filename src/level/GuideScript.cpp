@@ -76,11 +76,11 @@ void GuideScript::clearDisplay() {
 }
 
 void GuideScript::onTriggerEnter(Collider& other) {
-    Log::info("Oldman");
+    Log::trace("Oldman");
     if (!other.gameObject()->compareTag("Hero")) return;
     playTalkSound();
     showDisplay(true);
-    Log::info("Oldman1");
+    Log::trace("Oldman1");
     if (FirstTime) {
         if (PlayerEntered) return; // coming back during the first talk does not restart it
         PlayerEntered = true;

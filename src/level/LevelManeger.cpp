@@ -148,7 +148,7 @@ Routine LevelManeger::LoadLevels() {
         std::string path = cat("Levels/Level", i + 1);
         GameObject* level = Resources::load(path);
         Levels[i] = level;
-        Log::info(cat("i= ", i));
+        Log::trace(cat("i= ", i));
         if (!level) {
             Log::error(cat(gameObject()->name, ": LevelManeger: no level template at \"", path,
                            "\"; level index ", i, " cannot be played"));

@@ -66,7 +66,7 @@ void LevelManeger::BackUpdate() {
 }
 
 void LevelManeger::backOnMap() {
-    Log::info("InMap");
+    Log::trace("InMap");
     LevelScreen* map = LevelScreen::instance.get();
     if (active(BuyCoinsPopup)) return show(BuyCoinsPopup, false);
     if (closeShop()) return;
@@ -89,7 +89,7 @@ void LevelManeger::backPaused() {
     if (active(SettingPopup)) return show(SettingPopup, false);
     if (h && h->alive) {
         show(PausePopUp, false);
-        Log::info("UnPause");
+        Log::trace("UnPause");
         resumeMusic(); // the pause stopped it; a silent level after resume would feel broken
         Statemachine::State(GameState::Resume);
         return;
@@ -99,7 +99,7 @@ void LevelManeger::backPaused() {
 }
 
 void LevelManeger::backPlaying() {
-    Log::info("Plying");
+    Log::trace("Plying");
     MovementPlayer* h = hero();
     bool alive = h && h->alive;
     if (closeShop()) return;
@@ -124,7 +124,7 @@ void LevelManeger::backPlaying() {
         return;
     }
     if (GameObject* upgrade = upgradeScreen(); upgrade && upgrade->activeInHierarchy()) {
-        Log::info("Initi33.......................");
+        Log::trace("Initi33.......................");
         if (GameObject* notice = lastChild(upgrade); notice && notice->activeSelf()) return hide(notice);
         if (GameObject* confirm = childFromEnd(upgrade, 3); confirm && confirm->activeInHierarchy())
             return hide(confirm);
@@ -134,7 +134,7 @@ void LevelManeger::backPlaying() {
         return hide(upgrade);
     }
     if (alive) {
-        Log::info("wd");
+        Log::trace("wd");
         show(PausePopUp, true);
         if (auto* music = getComponent<AudioSource>()) music->pause();
         Statemachine::State(GameState::Paused);
@@ -170,7 +170,7 @@ void LevelManeger::leaveLostLevel() {
 void LevelManeger::gameOverBack() {
     LevelScreen* map = LevelScreen::instance.get();
     if (map && active(map->Shop)) return hide(map->Shop.get());
-    Log::info("GameoverBack");
+    Log::trace("GameoverBack");
     if (!GameOverMenuNew) return leaveLostLevel();
     // Skips the countdown panel straight to the game-over menu.
     show(GameOverPopUp, false);

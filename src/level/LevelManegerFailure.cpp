@@ -192,10 +192,10 @@ void LevelManeger::StartRevive(int kind) {
     }
     AdsControl* ads = AdsControl::Instance();
     if (ads && ads->GetRewardAvailable()) {
-        Log::info("ads");
+        Log::trace("ads");
         ShowRewardedAd();
     } else {
-        Log::info("noads");
+        Log::trace("noads");
     }
 }
 
@@ -208,7 +208,7 @@ void LevelManeger::ShowRewardedAd() {
         [self] {
             if (LevelManeger* level = self.get()) {
                 level->Revieved = true;
-                Log::info("VideoShown");
+                Log::trace("VideoShown");
             }
         },
         [] {});

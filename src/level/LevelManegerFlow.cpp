@@ -104,7 +104,7 @@ Routine LevelManeger::StarUnlock(int stars) {
 void LevelManeger::NextLevel() {
     Revive = 0;
     hideBossBar();
-    Log::info(std::to_string(CurrentLevel));
+    Log::trace(std::to_string(CurrentLevel));
     if (CurrentLevel + 2 == FinalLevel) {
         showGameComplete(" More Levels Coming Soon ", "Check For Update");
         return;
@@ -115,7 +115,7 @@ void LevelManeger::NextLevel() {
 
     Physics::ignoreLayerCollision(GameLayer::Hero, GameLayer::Enemy, false);
     PlayerManeger::CollisonTest = false;
-    Log::info(std::to_string(CurrentLevel));
+    Log::trace(std::to_string(CurrentLevel));
 
     MovementPlayer* h = hero();
     Checkpoint.reset();

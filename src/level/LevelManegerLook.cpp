@@ -71,7 +71,7 @@ void LevelManeger::applyTimeOfDay(DayCaller caller) {
             tint(Night);
             overlay(0, false);
             overlay(1, false);
-            if (caller == DayCaller::Revive) Log::info("Glow");
+            if (caller == DayCaller::Revive) Log::trace("Glow");
             NightLevelOn = true;
             if (caller == DayCaller::Revive && !LevelToSub::OnSubLevel)
                 startRoutine(glowLater());

@@ -118,7 +118,7 @@ void LevelManeger::revive() {
     refreshBars();
     show(GameOverPopUp, false);
     Statemachine::selectedState = GameState::Playing;
-    Log::info("Ideal");
+    Log::trace("Ideal");
     heroIdle();
     Physics::ignoreLayerCollision(GameLayer::Enemy, GameLayer::Enemy, true);
     if (CameraMovement* camera = CamObj.get())

@@ -140,6 +140,6 @@ void LevelToSub::comeOut(GameObject& hero) {
     // which would cut the exit sound at once.
     playMusic(1);
     playSound(13);
-    Log::info("doormusic");
+    Log::trace("doormusic");
     clearCollisionFlags(hero);
 }

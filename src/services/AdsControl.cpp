@@ -147,7 +147,7 @@ void AdsControl::onAdMobNotice(const AdNotice& n) {
         case AdEvent::LoadFailed: {
             Log::error("HandleRewardBasedVideoFailedToLoad event received with message: " + n.message);
             double wait = retry_.failed(n.handle, Time::realtimeSinceStartup());
-            Log::info(cat("ads: AdMob rewarded video asked again in ", wait, " s"));
+            Log::trace(cat("ads: AdMob rewarded video asked again in ", wait, " s"));
             break;
         }
         case AdEvent::Opened:
@@ -189,7 +189,7 @@ void AdsControl::onAdMobNotice(const AdNotice& n) {
         case AdEvent::LoadFailed: {
             Log::error("HandleFailedToReceiveAd event received with message: " + n.message);
             double wait = retry_.failed(n.handle, Time::realtimeSinceStartup());
-            Log::info(cat("ads: AdMob slot ", slot, " asked again in ", wait, " s"));
+            Log::trace(cat("ads: AdMob slot ", slot, " asked again in ", wait, " s"));
             break;
         }
         case AdEvent::Opened: {
@@ -261,7 +261,7 @@ void AdsControl::showInterstitial(int slot, std::function<void()> action) {
     // The player paid to be rid of these: the game goes straight on. Rewarded videos, which the
     // player asks for, stay.
     if (NoADS) {
-        Log::info(cat("ads: no adverts bought; interstitial slot ", slotOf(slot), " skipped"));
+        Log::trace(cat("ads: no adverts bought; interstitial slot ", slotOf(slot), " skipped"));
         if (action) action();
         return;
     }
@@ -273,24 +273,24 @@ void AdsControl::showInterstitial(int slot, std::function<void()> action) {
             if (!h || !net.isLoaded(h)) continue;
             slotAction(slot) = action;
             if (net.show(h)) {
-                Log::info(cat("ads: interstitial slot ", slotOf(slot), " from AdMob"));
+                Log::trace(cat("ads: interstitial slot ", slotOf(slot), " from AdMob"));
                 return;
             }
         } else if (network == ironSource) {
             IronSourceManager* iron = IronSourceManager::Instance();
             if (iron && iron->IsIronSoruceInterstitial() && iron->ShowIronSourceInterstitial(action)) {
-                Log::info("ads: interstitial from ironSource");
+                Log::trace("ads: interstitial from ironSource");
                 return;
             }
         } else if (network == chartboost) {
             ChartboostManager* cb = ChartboostManager::Instance.get();
             if (cb && cb->hasInterstitial() && cb->ShowChartboostInterstitialAd(action)) {
-                Log::info("ads: interstitial from Chartboost");
+                Log::trace("ads: interstitial from Chartboost");
                 return;
             }
         }
     }
-    Log::info(cat("ads: no network has an interstitial for slot ", slotOf(slot)));
+    Log::trace(cat("ads: no network has an interstitial for slot ", slotOf(slot)));
     if (action) action();
 }
 
@@ -314,19 +314,19 @@ void AdsControl::ShowRewardVideoAd(std::function<void()> _action, std::function<
             if (net.show(rewardBasedVideo)) {
                 onRewardVideoPlayed = std::move(_action);
                 onRewardClosePlayed = std::move(_close);
-                Log::info("ads: rewarded video from AdMob");
+                Log::trace("ads: rewarded video from AdMob");
                 return;
             }
         } else if (network == ironSource) {
             IronSourceManager* iron = IronSourceManager::Instance();
             if (iron && iron->isIronSoureRewardAvailable() && iron->ShowIronSourceRewardVideo(_action)) {
-                Log::info("ads: rewarded video from ironSource");
+                Log::trace("ads: rewarded video from ironSource");
                 return;
             }
         } else if (network == chartboost) {
             ChartboostManager* cb = ChartboostManager::Instance.get();
             if (cb && cb->hasRewardedVideo() && cb->ShowChartboostRewardAd(_action)) {
-                Log::info("ads: rewarded video from Chartboost");
+                Log::trace("ads: rewarded video from Chartboost");
                 return;
             }
         }

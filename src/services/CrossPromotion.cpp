@@ -394,7 +394,7 @@ void CrossPromotion::act(bool entry, std::function<void()> callback, int admobnu
     Ad_Type kind = !global ? Ad_Type::None
                    : ready ? (entry ? Ad_Type::Entry : Ad_Type::Exit)
                            : Ad_Type::Admob;
-    Log::info(cat("AdType = ", typeName(kind)));
+    Log::trace(cat("AdType = ", typeName(kind)));
     switch (kind) {
     case Ad_Type::None:
         if (callback) callback();

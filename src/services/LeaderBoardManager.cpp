@@ -33,12 +33,12 @@ void LeaderBoardManager::start() {
 
 void LeaderBoardManager::LogIn() {
     GameServices::current().authenticate(
-        [](bool success) { Log::info(success ? "Login Success" : "Login Failed"); });
+        [](bool success) { Log::trace(success ? "Login Success" : "Login Failed"); });
 }
 
 void LeaderBoardManager::LogIn(std::function<void()> _action) {
     GameServices::current().authenticate([_action = std::move(_action)](bool success) {
-        Log::info(success ? "Login Success" : "Login Failed");
+        Log::trace(success ? "Login Success" : "Login Failed");
         if (success && _action) _action();
     });
 }
@@ -82,7 +82,7 @@ void LeaderBoardManager::_showAchievements() {
 
 void LeaderBoardManager::ProcessAuthentiation(bool success) {
     if (success)
-        Log::info("LoggedIn");
+        Log::trace("LoggedIn");
     else
         LogIn();
 }

@@ -26,7 +26,7 @@ void MenuManeger::start() {
 
 void MenuManeger::update() {
     if (LoadGame && ao) {
-        Log::info(cat("Loading progress: ", Time::deltaTime()));
+        Log::trace(cat("Loading progress: ", Time::deltaTime()));
         if (Image* bar = Loading.get()) bar->fillAmount = std::clamp(ao->progress(), 0.0f, 1.0f);
     }
     if (Input::getKeyUp(Key::Back)) {

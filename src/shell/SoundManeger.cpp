@@ -164,7 +164,7 @@ void SoundManeger::PlayMusic(int a) {
     }
     source->clipVolume = float(volumeSetting("MusicVolume")) / 100.0f;
     if (settingOn("Music")) {
-        Log::info(cat("Music ", Prefs::GetInt("Music")));
+        Log::trace(cat("Music ", Prefs::GetInt("Music")));
         source->play();
     }
 }

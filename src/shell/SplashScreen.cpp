@@ -33,10 +33,10 @@ void SplashScreen::ShowSplash() {
 }
 
 Routine SplashScreen::show() {
-    Log::info("Splashstart");
+    Log::trace("Splashstart");
     if (GameObject* picture = Splash_Screen.get()) picture->setActive(true);
     co_await WaitForSeconds(showSeconds);
-    Log::info("Splashstop");
+    Log::trace("Splashstop");
     Ref<GameObject> picture = Splash_Screen;
     auto hide = [picture] {
         if (GameObject* p = picture.get()) p->setActive(false);

@@ -105,7 +105,7 @@ TEST_F(HeroFixture, MagnetStockIsLogged) {
     Prefs::SetInt("TotalMagnets", 2);
     Log::mark();
     loadScene();
-    EXPECT_TRUE(Log::containsSinceMark("info: Magnets"));
+    EXPECT_TRUE(Log::containsSinceMark("trace: Magnets"));
 }
 
 TEST_F(HeroFixture, DeleteSaveStartsFromTheFirstRunStateEveryTime) {
