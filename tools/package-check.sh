@@ -41,7 +41,11 @@ for f in share/canopy-quest/assets/project.json share/canopy-quest/config/servic
          share/canopy-quest/assets/fonts/Comfortaa-Bold.ttf; do
   [ -f "$tree/$f" ] || fail "the install tree lacks $f"
 done
-if strings "$tree/bin/canopy" | grep -F -e "$source_dir" -e "$build" >"$scratch/paths"; then
+# A sanitizer build (never shipped) keeps source paths in its own error reports; the check is for
+# the builds that are.
+if strings "$tree/bin/canopy" | grep -q __asan_init; then
+  echo "package-check: a sanitizer build; the path check is left out"
+elif strings "$tree/bin/canopy" | grep -F -e "$source_dir" -e "$build" >"$scratch/paths"; then
   head -3 "$scratch/paths" >&2
   fail "the installed program holds a path of the build machine"
 fi

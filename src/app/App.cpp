@@ -76,12 +76,12 @@ std::string describeJson(const nlohmann::json& v) {
 
 } // namespace
 
-// A real bad memory access, so that the crash report shows what a player's would. Not in the
-// anonymous namespace: exported, the report names it.
+// The signal a bad memory access raises, from a function of its own, so that the crash report
+// shows what a player's would. Raised, not provoked: the sanitizer builds stop a real null write
+// before it becomes a signal. Not in the anonymous namespace: exported, the report names it.
 [[gnu::noinline]] void crashOnPurpose() {
     Log::error("canopy: crashing on purpose (--debug-crash)");
-    volatile int* nowhere = nullptr;
-    *nowhere = 1;
+    std::raise(SIGSEGV);
 }
 
 namespace {

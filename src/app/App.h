@@ -39,7 +39,7 @@ std::string usageText();
 std::string defaultDataDir();
 /// True when a window can be opened: a display is named, or SDL is told which video driver to use.
 bool displayAvailable();
-/// Dies of a bad memory access (--debug-crash), to prove crash reports.
+/// Dies of the signal of a bad memory access (--debug-crash), to prove crash reports.
 void crashOnPurpose();
 
 /// assets/project.json: the scene files by build index and the world's gravity.
