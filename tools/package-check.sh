@@ -43,9 +43,11 @@ for f in share/canopy-quest/assets/project.json share/canopy-quest/config/servic
 done
 # A sanitizer build (never shipped) keeps source paths in its own error reports; the check is for
 # the builds that are.
-if strings "$tree/bin/canopy" | grep -q __asan_init; then
+# (Through a file: grep -q leaving a pipe early would fail the pipeline under pipefail.)
+strings "$tree/bin/canopy" >"$scratch/strings"
+if grep -q __asan_init "$scratch/strings"; then
   echo "package-check: a sanitizer build; the path check is left out"
-elif strings "$tree/bin/canopy" | grep -F -e "$source_dir" -e "$build" >"$scratch/paths"; then
+elif grep -F -e "$source_dir" -e "$build" "$scratch/strings" >"$scratch/paths"; then
   head -3 "$scratch/paths" >&2
   fail "the installed program holds a path of the build machine"
 fi
