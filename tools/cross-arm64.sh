@@ -31,10 +31,11 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.c
 cmake --build "$build" -j "$(nproc)"
 file "$build/src/app/canopy" | grep -q 'ARM aarch64' || { echo "cross-arm64: the program is not an ARM64 binary" >&2; exit 1; }
 
-# Tests that start the program as a child process (scenario files, the binary's own tests, the
-# crash, server and package tests) need the kernel to run ARM64 binaries by itself (binfmt_misc);
-# the unit tests run each test binary under qemu through CMake's emulator setting.
-spawning='^(e2e\.|AppBinary\.|CrashSafety\.|ServicesServerProgram\.|package\.|levelcheck\.program|layers\.|TiledEditor\.)'
+# Tests that start a program as a child process (scenario files, the binary's own tests, the crash,
+# bad-input, full-disk, server, hosted-cloud, package and editor tests) need the kernel to run ARM64
+# programs by itself (binfmt_misc) or a native Node.js, PostgreSQL and map editor; the unit tests
+# run each test binary under qemu through CMake's emulator setting.
+spawning='^(e2e\.|AppBinary\.|AudioAssets\.RenderAudioFlag|Table/BadInput\.|CrashSafety\.|DiskFull|ProgramCloud\.|ServicesServerProgram\.|package\.|levelcheck\.program|layers\.|cloud\.|HostedServerTest\.|HostedCloudAddress\.|Clouds/|TiledMapTest\.EveryMapExports)'
 # qemu runs floating-point code a hundred times slower or worse (its soft float): the tests that
 # rasterise SVG art or render music take minutes there; each test gets CROSS_TEST_TIMEOUT seconds.
 timeout=${CROSS_TEST_TIMEOUT:-900}
