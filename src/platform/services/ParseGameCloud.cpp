@@ -2,6 +2,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/net/Json.h"
+#include "platform/services/CloudAnswers.h"
 #include "platform/services/ServicesWire.h"
 #include "platform/store/SettingsStore.h"
 
@@ -42,31 +43,10 @@ size_t collect(char* data, size_t size, size_t count, void* user) {
     return n;
 }
 
-bool getString(const json& o, const char* key, std::string& out) {
-    auto it = o.find(key);
-    if (it == o.end() || !it->is_string()) return false;
-    out = it->get<std::string>();
-    return true;
-}
-
-bool getInt(const json& o, const char* key, int64_t& out, int64_t min = INT64_MIN) {
-    auto it = o.find(key);
-    if (it == o.end() || !it->is_number_integer()) return false;
-    out = it->get<int64_t>();
-    return out >= min;
-}
-
-bool readMetadata(const json& o, SavedGameMetadata& m) {
-    return o.is_object() && getString(o, "name", m.name) && CloudLimits::isSaveName(m.name) &&
-           getString(o, "description", m.description) && CloudLimits::isDescription(m.description) &&
-           getInt(o, "playedTimeMs", m.playedTimeMs, 0) && getInt(o, "modifiedUnixMs", m.modifiedUnixMs, 0) &&
-           getInt(o, "revision", m.revision, 0);
-}
-
-CloudOutcome badName() {
-    return CloudOutcome::fail(ServicesStatus::BadInput,
-                              "a saved game's name is 1 to 100 of A-Z a-z 0-9 - . _ ~");
-}
+using CloudAnswers::badName;
+using CloudAnswers::getInt;
+using CloudAnswers::getString;
+using CloudAnswers::readMetadata;
 
 std::string newAccountKey() {
     std::random_device random;

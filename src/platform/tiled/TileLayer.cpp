@@ -74,19 +74,13 @@ void TileLayer::onDestroy() {
 
 bool TileLayer::chunkBounds(int cx, int cy, glm::vec2& lo, glm::vec2& hi) const {
     bool any = false;
-    int c0 = cx * chunkCells, r0 = cy * chunkCells;
-    for (int r = r0; r < std::min(rows, r0 + chunkCells); ++r)
-        for (int c = c0; c < std::min(columns, c0 + chunkCells); ++c) {
-            size_t i = size_t(r) * size_t(columns) + size_t(c);
-            if (i >= cells.size() || cells[i] <= 0 || size_t(cells[i]) > sprites.size()) continue;
-            const Sprite* s = sprites[size_t(cells[i] - 1)].get();
-            if (!s) continue;
-            // A tile's picture stands on its cell's bottom left corner (larger art overhangs up and right).
-            glm::vec2 bl{topLeft.x + c * cellSize, topLeft.y - (r + 1) * cellSize};
-            glm::vec2 size = s->worldSize() * cellSize;
-            if (!any) lo = bl, hi = bl + size, any = true;
-            lo = glm::min(lo, bl), hi = glm::max(hi, bl + size);
-        }
+    forEachTile(cx, cy, [&](int c, int r, const Sprite& s) {
+        // A tile's picture stands on its cell's bottom left corner (larger art overhangs up and right).
+        glm::vec2 bl{topLeft.x + c * cellSize, topLeft.y - (r + 1) * cellSize};
+        glm::vec2 size = s.worldSize() * cellSize;
+        if (!any) lo = bl, hi = bl + size, any = true;
+        lo = glm::min(lo, bl), hi = glm::max(hi, bl + size);
+    });
     return any;
 }
 
@@ -110,23 +104,17 @@ const Sprite* TileLayer::chunkPicture(int cx, int cy, float pixelsPerUnit) {
     PixelImage image(width, height, 0);
     // Edges are rounded from world positions, so neighbouring tiles meet without a gap.
     std::map<std::tuple<const Sprite*, int, int>, PixelImage> rasters;
-    int c0 = cx * chunkCells, r0 = cy * chunkCells;
-    for (int r = r0; r < std::min(rows, r0 + chunkCells); ++r)
-        for (int c = c0; c < std::min(columns, c0 + chunkCells); ++c) {
-            size_t i = size_t(r) * size_t(columns) + size_t(c);
-            if (i >= cells.size() || cells[i] <= 0 || size_t(cells[i]) > sprites.size()) continue;
-            const Sprite* s = sprites[size_t(cells[i] - 1)].get();
-            if (!s) continue;
-            glm::vec2 bl{topLeft.x + c * cellSize, topLeft.y - (r + 1) * cellSize};
-            glm::vec2 tr = bl + s->worldSize() * cellSize;
-            int x0 = int(std::lround((bl.x - lo.x) * ppu)), x1 = int(std::lround((tr.x - lo.x) * ppu));
-            int y0 = int(std::lround((hi.y - tr.y) * ppu)), y1 = int(std::lround((hi.y - bl.y) * ppu));
-            if (x1 <= x0 || y1 <= y0) continue;
-            auto key = std::make_tuple(s, x1 - x0, y1 - y0);
-            auto it = rasters.find(key);
-            if (it == rasters.end()) it = rasters.emplace(key, s->rasterise(x1 - x0, y1 - y0)).first;
-            blendOver(image, it->second, x0, y0);
-        }
+    forEachTile(cx, cy, [&](int c, int r, const Sprite& s) {
+        glm::vec2 bl{topLeft.x + c * cellSize, topLeft.y - (r + 1) * cellSize};
+        glm::vec2 tr = bl + s.worldSize() * cellSize;
+        int x0 = int(std::lround((bl.x - lo.x) * ppu)), x1 = int(std::lround((tr.x - lo.x) * ppu));
+        int y0 = int(std::lround((hi.y - tr.y) * ppu)), y1 = int(std::lround((hi.y - bl.y) * ppu));
+        if (x1 <= x0 || y1 <= y0) return;
+        auto key = std::make_tuple(&s, x1 - x0, y1 - y0);
+        auto it = rasters.find(key);
+        if (it == rasters.end()) it = rasters.emplace(key, s.rasterise(x1 - x0, y1 - y0)).first;
+        blendOver(image, it->second, x0, y0);
+    });
     chunk.picture = Sprite::fromPixels(std::move(image), cat(gameObject()->name, " chunk ", cx, ",", cy), ppu, {0, 0});
     chunk.pixelsPerUnit = ppu;
     composed.fetch_add(1);

@@ -9,6 +9,7 @@
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Sprite.h"
 
+#include <algorithm>
 #include <glm/vec2.hpp>
 #include <memory>
 #include <vector>
@@ -38,6 +39,17 @@ public:
     static uint64_t composedCount();
 
 private:
+    /// Calls visit(column, row, picture) for each drawn cell of chunk (cx, cy).
+    template <class Visit>
+    void forEachTile(int cx, int cy, Visit&& visit) const {
+        int c0 = cx * chunkCells, r0 = cy * chunkCells;
+        for (int r = r0; r < std::min(rows, r0 + chunkCells); ++r)
+            for (int c = c0; c < std::min(columns, c0 + chunkCells); ++c) {
+                size_t i = size_t(r) * size_t(columns) + size_t(c);
+                if (i >= cells.size() || cells[i] <= 0 || size_t(cells[i]) > sprites.size()) continue;
+                if (const Sprite* s = sprites[size_t(cells[i] - 1)].get()) visit(c, r, *s);
+            }
+    }
     struct Chunk {
         std::shared_ptr<Sprite> picture;
         float pixelsPerUnit = 0;
