@@ -121,6 +121,21 @@ namespace {
 
 void LevelManeger::awake() {
     instance = this;
+    endAtLastShippedLevel();
+}
+
+// The scene lists every level the game is made for; a build ends after the last one whose map it
+// ships (worlds come a level at a time), and the end-of-game notice follows that level. Done on
+// waking, so the map never counts pages of levels that are not there.
+void LevelManeger::endAtLastShippedLevel() {
+    size_t shipped = Levels.size();
+    while (shipped > 0 && !Resources::exists(cat("Levels/Level", shipped))) --shipped;
+    if (shipped < Levels.size()) {
+        Log::warn(cat(gameObject()->name, ": LevelManeger: the scene lists ", Levels.size(),
+                      " levels; maps exist up to level ", shipped, ", so the game ends there"));
+        Levels.resize(shipped);
+    }
+    FinalLevel = std::min(FinalLevel, int(Levels.size()) + 1);
 }
 
 void LevelManeger::start() {

@@ -139,6 +139,7 @@ public:
     void applyTimeOfDayAfterSubLevel();
 
     Routine LoadLevels();
+    void endAtLastShippedLevel();
     Routine StarUnlock(int stars);
     Routine lateFun();
     Routine LevelIncomplete(std::string message);

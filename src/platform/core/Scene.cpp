@@ -222,4 +222,13 @@ bool Resources::preload(const std::string& path, const std::string& file, std::s
     return true;
 }
 
+bool Resources::exists(const std::string& path) {
+    auto& cache = resourceCache();
+    if (auto it = cache.find(path); it != cache.end() && it->second.get()) return true;
+    if (path.find("..") != std::string::npos) return false;
+    std::string base = Engine::current().assetDir() + "/Resources/" + path;
+    return AssetFile::exists(base + ".tmj") || AssetFile::exists(base + ".json") ||
+           std::filesystem::is_directory(base + ".tmj");
+}
+
 void Resources::clearCache() { resourceCache().clear(); }

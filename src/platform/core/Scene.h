@@ -96,5 +96,8 @@ public:
     /// Reads `file` (a .tmj map or a scene-format file, anywhere) and keeps it as the template of
     /// `path`, in place of the shipped one; false and `error` set when it cannot be read.
     static bool preload(const std::string& path, const std::string& file, std::string& error);
+    /// True when `path` has a template: loaded or preloaded already, or a file (or a folder in a
+    /// file's place, which load() reports) in the resource folder.
+    static bool exists(const std::string& path);
     static void clearCache();
 };
