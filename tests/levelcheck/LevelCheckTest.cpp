@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <set>
 #include <string>
@@ -64,8 +65,11 @@ TEST_F(LevelCheck, ShippedLevelsPassOrAreKnownIssues) {
     std::string error;
     std::vector<LevelNeeds> needs = readLevelNeeds(CANOPY_ASSET_DIR "/scenes/Game.json", error);
     ASSERT_GE(needs.size(), 10u) << error;
-    for (int level = 1; level <= 10; ++level) {
-        std::string name = "Level" + std::to_string(level);
+    std::vector<std::string> shipped = shippedLevelNames(CANOPY_ASSET_DIR);
+    ASSERT_GE(shipped.size(), 10u);
+    for (const std::string& name : shipped) {
+        int level = std::atoi(name.c_str() + 5);
+        ASSERT_LE(size_t(level), needs.size()) << name << " lies past the scene's level tables";
         std::vector<LevelProblem> problems = checkShippedLevel(name, needs[size_t(level - 1)]);
         if (knownIssueLevels.count(level)) {
             if (problems.empty())
@@ -77,6 +81,50 @@ TEST_F(LevelCheck, ShippedLevelsPassOrAreKnownIssues) {
         }
         EXPECT_TRUE(problems.empty()) << joined(problems);
     }
+}
+
+// The statistics count what the hero meets on world 1's maps as their tuning table lists it, and
+// measure the way from the start point to the finish with the checkpoints between.
+TEST_F(LevelCheck, StatsCountWhatEachMapHolds) {
+    struct Row {
+        int level, length, enemies, coins, powerUps, secrets, checkpoints, stretch;
+    } rows[] = {
+        {1, 49, 2, 20, 0, 0, 1, 31},   {3, 66, 9, 31, 0, 0, 2, 23},
+        {5, 99, 4, 79, 5, 0, 1, 50},   // magnets, shields, double coins
+        {6, 87, 3, 62, 1, 1, 1, 58},   // the spring's bonus room
+        {7, 120, 0, 95, 0, 2, 3, 57},  // the house and the portal's room, with their coins
+        {10, 63, 2, 27, 1, 0, 1, 37},  // the boss counts as an enemy
+    };
+    for (const Row& r : rows) {
+        std::string name = "Level" + std::to_string(r.level);
+        GameObject* root = Resources::load("Levels/" + name);
+        ASSERT_NE(root, nullptr) << name;
+        LevelStats s = levelStats(name, *root);
+        SCOPED_TRACE(name);
+        EXPECT_NEAR(s.length, r.length, 0.5f);
+        EXPECT_EQ(s.enemies, r.enemies);
+        EXPECT_EQ(s.coins, r.coins);
+        EXPECT_EQ(s.powerUps, r.powerUps);
+        EXPECT_EQ(s.secrets, r.secrets);
+        EXPECT_EQ(s.checkpoints, r.checkpoints);
+        EXPECT_NEAR(s.longestStretch, r.stretch, 0.5f);
+    }
+    // Per 100 hero heights of 1.2 units, and held to the figures of the later worlds.
+    LevelStats s{"Level40", 240, 20, 60, 2, 0, 1, 2, 100};
+    EXPECT_FLOAT_EQ(s.per100(s.enemies), 10);
+    EXPECT_FLOAT_EQ(s.per100(s.coins), 30);
+    EXPECT_TRUE(s.misses().empty());
+    s.length = 360;
+    s.powerUps = 1;
+    s.secrets = 0;
+    s.longestStretch = 200;
+    std::string misses;
+    for (const std::string& m : s.misses()) misses += m + "; ";
+    EXPECT_EQ(misses, "length 360 > 300; enemies 6.7 < 10; coins 20.0 < 25; power-ups 1 < 2; no secret; checkpoint gap 200; ");
+    std::string table = statsTable({s});
+    EXPECT_NE(table.find("| 40 | 360 | 300 | 20 (6.7) | 60 (20.0) | 1 + 0 | 0 | 2 (0.7) | 200 | length 360"),
+              std::string::npos)
+        << table;
 }
 
 TEST_F(LevelCheck, ValidSmallLevelsPass) {

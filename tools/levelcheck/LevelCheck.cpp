@@ -15,6 +15,8 @@
 #include "enemies/ShootingBossEnemy.h"
 #include "enemies/SmallEnemy.h"
 #include "enemies/SpiderScript.h"
+#include "hero/RegenHealth.h"
+#include "level/Checkpoint.h"
 #include "level/LevelToSub.h"
 #include "level/MovingPlatformScript.h"
 #include "level/SetObjective.h"
@@ -39,6 +41,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cctype>
+#include <cmath>
+#include <filesystem>
+#include <map>
 #include <fstream>
 #include <functional>
 #include <optional>
@@ -761,5 +766,127 @@ std::vector<LevelProblem> checkShippedLevel(const std::string& levelName, const 
         return out;
     }
     for (LevelProblem& p : checkLevel(levelName, *root, needs)) out.push_back(std::move(p));
+    return out;
+}
+
+// ---- statistics --------------------------------------------------------------------------
+
+namespace {
+
+// The figures a level of worlds 2 and 3 is made to.
+constexpr float minLength = 150, maxLength = 300;     // units from start to finish
+constexpr float minEnemies = 10;                      // per 100 hero heights
+constexpr float minCoins = 25, maxCoins = 50;         // per 100 hero heights
+constexpr int minPowerUps = 2;                        // power-ups and bonus blocks
+constexpr int minSecrets = 1;
+constexpr float checkpointStretch = 125;              // units: "a checkpoint about every 100 units"
+
+void forEachObject(GameObject& g, const std::function<void(GameObject&)>& f) {
+    f(g);
+    for (int i = 0; i < g.transform().childCount(); ++i) forEachObject(*g.transform().getChild(i)->gameObject(), f);
+}
+
+bool isPowerUp(const GameObject& g) {
+    return g.compareTag("Magnet") || g.compareTag("Shield") || g.compareTag("2x") || g.compareTag("FireCollect") ||
+           g.compareTag("HammerCollect") || g.getComponent<RegenHealth>();
+}
+
+std::string fixed(float v, int decimals) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, double(v));
+    return buf;
+}
+
+} // namespace
+
+float LevelStats::per100(int count) const { return length > 0 ? count * 100 * heroHeight / length : 0; }
+
+std::vector<std::string> LevelStats::misses() const {
+    std::vector<std::string> out;
+    if (length < minLength) out.push_back("length " + fixed(length, 0) + " < " + fixed(minLength, 0));
+    if (length > maxLength) out.push_back("length " + fixed(length, 0) + " > " + fixed(maxLength, 0));
+    if (per100(enemies) < minEnemies) out.push_back("enemies " + fixed(per100(enemies), 1) + " < " + fixed(minEnemies, 0));
+    if (per100(coins) < minCoins) out.push_back("coins " + fixed(per100(coins), 1) + " < " + fixed(minCoins, 0));
+    if (per100(coins) > maxCoins) out.push_back("coins " + fixed(per100(coins), 1) + " > " + fixed(maxCoins, 0));
+    if (powerUps + bonusBlocks < minPowerUps)
+        out.push_back("power-ups " + std::to_string(powerUps + bonusBlocks) + " < " + std::to_string(minPowerUps));
+    if (secrets < minSecrets) out.push_back("no secret");
+    if (longestStretch > checkpointStretch) out.push_back("checkpoint gap " + fixed(longestStretch, 0));
+    return out;
+}
+
+LevelStats levelStats(const std::string& levelName, GameObject& root) {
+    LevelStats st;
+    st.level = levelName;
+    // Areas the hero can be sent into: the sub-levels and bonus rooms behind doors and springs.
+    std::set<const GameObject*> enterable, secrets;
+    forEachObject(root, [&](GameObject& g) {
+        if (auto* door = g.getComponent<LevelToSub>())
+            if (GameObject* sub = door->Sub_Level.get()) {
+                enterable.insert(sub);
+                if (!sub->activeSelf()) secrets.insert(sub);
+            }
+        if (auto* spring = g.getComponent<Spring>()) enterable.insert(spring->BonusLevel.get());
+    });
+    st.secrets = int(secrets.size());
+    std::optional<float> start, finish;
+    std::vector<float> checkpoints;
+    forEachObject(root, [&](GameObject& g) {
+        if (g.name == "PlayerStart" && !start) start = g.transform().position().x;
+        if (!activeInLevel(g, root, enterable)) return;
+        if (g.compareTag("Finish") && g.getComponent<TrigerHandler>() && !finish) finish = g.transform().position().x;
+        if (isEnemy(g)) ++st.enemies;
+        if (looksLikeCoin(g) && g.getComponent<Coins>()) ++st.coins;
+        if (isPowerUp(g)) ++st.powerUps;
+        if (g.compareTag("FloatingBarBonus")) ++st.bonusBlocks;
+        if (g.getComponent<Checkpoint>()) {
+            ++st.checkpoints;
+            checkpoints.push_back(g.transform().position().x);
+        }
+    });
+    if (start && finish) {
+        st.length = std::abs(*finish - *start);
+        // The stretches between checkpoints that lie on the way from start to finish.
+        float lo = std::min(*start, *finish), hi = std::max(*start, *finish);
+        std::vector<float> stops = {lo, hi};
+        for (float x : checkpoints)
+            if (x > lo && x < hi) stops.push_back(x);
+        std::sort(stops.begin(), stops.end());
+        for (size_t i = 1; i < stops.size(); ++i) st.longestStretch = std::max(st.longestStretch, stops[i] - stops[i - 1]);
+    }
+    return st;
+}
+
+std::string statsTable(const std::vector<LevelStats>& levels) {
+    std::string out =
+        "| level | length (units) | hero heights | enemies | coins | power-ups + bonus blocks | secrets | checkpoints "
+        "| longest stretch without a checkpoint | against the figures |\n"
+        "|---|---|---|---|---|---|---|---|---|---|\n";
+    auto cell = [](const LevelStats& s, int n) { return std::to_string(n) + " (" + fixed(s.per100(n), 1) + ")"; };
+    for (const LevelStats& s : levels) {
+        std::string level = s.level.rfind("Level", 0) == 0 ? s.level.substr(5) : s.level;
+        std::string misses;
+        for (const std::string& m : s.misses()) misses += (misses.empty() ? "" : ", ") + m;
+        out += "| " + level + " | " + fixed(s.length, 0) + " | " + fixed(s.length / heroHeight, 0) + " | " +
+               cell(s, s.enemies) + " | " + cell(s, s.coins) + " | " + std::to_string(s.powerUps) + " + " +
+               std::to_string(s.bonusBlocks) + " | " + std::to_string(s.secrets) + " | " + cell(s, s.checkpoints) +
+               " | " + fixed(s.longestStretch, 0) + " | " + (misses.empty() ? "meets them" : misses) + " |\n";
+    }
+    return out;
+}
+
+std::vector<std::string> shippedLevelNames(const std::string& assetsDir) {
+    namespace fs = std::filesystem;
+    std::map<int, std::string> byNumber;
+    std::error_code ec;
+    for (const fs::directory_entry& e : fs::directory_iterator(fs::path(assetsDir) / "Resources" / "Levels", ec)) {
+        std::string stem = e.path().stem().string(), ext = e.path().extension().string();
+        if ((ext != ".tmj" && ext != ".json") || stem.rfind("Level", 0) != 0 || stem.size() == 5) continue;
+        if (!std::all_of(stem.begin() + 5, stem.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
+            continue;
+        byNumber[std::atoi(stem.c_str() + 5)] = stem;
+    }
+    std::vector<std::string> out;
+    for (auto& [n, name] : byNumber) out.push_back(name);
     return out;
 }

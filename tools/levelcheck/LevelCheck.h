@@ -38,3 +38,31 @@ std::vector<LevelProblem> checkLevel(const std::string& levelName, GameObject& r
 
 /// Loads "Levels/<levelName>" through Resources::load and checks it, reader errors included.
 std::vector<LevelProblem> checkShippedLevel(const std::string& levelName, const LevelNeeds& needs);
+
+/// What a level holds along its way, for tuning: counts of what the hero meets and the length
+/// from the hero's start to the finish. Sub-levels and bonus rooms count with the level.
+struct LevelStats {
+    std::string level;       // "Level3"
+    float length = 0;        // units from the PlayerStart point to the first finish zone, along x
+    int enemies = 0;         // enemy bodies, bosses included
+    int coins = 0;           // collectable coins
+    int powerUps = 0;        // magnet, shield, double coins, health, fire and hammer pick-ups
+    int bonusBlocks = 0;     // floating bonus bars
+    int secrets = 0;         // sub-levels and bonus rooms a door, portal or spring leads into
+    int checkpoints = 0;
+    float longestStretch = 0; // units: the longest way between start, checkpoints and finish
+    /// `count` per 100 hero heights (1.2 units each) of this level's length.
+    float per100(int count) const;
+    /// The figures a new level is held to that this one misses ("length 98 < 150", ...); empty when
+    /// it meets all of them.
+    std::vector<std::string> misses() const;
+};
+
+/// The statistics of one loaded level template.
+LevelStats levelStats(const std::string& levelName, GameObject& root);
+
+/// The statistics as a markdown table, one row per level, for docs/levels.md.
+std::string statsTable(const std::vector<LevelStats>& levels);
+
+/// "Level1" ... "LevelN": every level map or scene file under `assetsDir`/Resources/Levels, by number.
+std::vector<std::string> shippedLevelNames(const std::string& assetsDir);
