@@ -7,10 +7,10 @@
 // $CANOPY_CLOUD_STATE, else /tmp/canopy-cloud-$UID).
 
 #include "platform/core/Log.h"
-#include "platform/services/HttpGameCloud.h"
-#include "platform/services/ParseGameCloud.h"
-#include "platform/services/ServicesDatabase.h"
-#include "platform/services/ServicesServer.h"
+#include "platform/services/local/HttpGameCloud.h"
+#include "platform/services/local/ParseGameCloud.h"
+#include "platform/services/local/ServicesDatabase.h"
+#include "platform/services/server/ServicesServer.h"
 #include "platform/store/SettingsStore.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 // The remote-configuration reader: published values as text.
 #include "platform/core/Log.h"
-#include "platform/services/LocalRemoteConfig.h"
+#include "platform/services/local/LocalRemoteConfig.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -12,9 +12,9 @@
 #include "platform/core/Random.h"
 #include "platform/core/Scene.h"
 #include "platform/device/Device.h"
-#include "platform/services/GameServicesSetup.h"
-#include "platform/services/ParseGameCloud.h"
-#include "platform/services/ServicesServer.h"
+#include "platform/services/local/GameServicesSetup.h"
+#include "platform/services/local/ParseGameCloud.h"
+#include "platform/services/server/ServicesServer.h"
 #include "platform/services/ServicesWire.h"
 
 #include <SDL.h>

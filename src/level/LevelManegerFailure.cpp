@@ -9,7 +9,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/reflect/Reflect.h"
-#include "platform/services/TestAdvertScreen.h"
+#include "platform/services/local/TestAdvertScreen.h"
 #include "platform/store/SettingsStore.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"

@@ -1,9 +1,9 @@
 #include "cloud/CloudBackends.h"
 
-#include "platform/services/HttpGameCloud.h"
-#include "platform/services/ParseGameCloud.h"
-#include "platform/services/ServicesDatabase.h"
-#include "platform/services/ServicesServer.h"
+#include "platform/services/local/HttpGameCloud.h"
+#include "platform/services/local/ParseGameCloud.h"
+#include "platform/services/local/ServicesDatabase.h"
+#include "platform/services/server/ServicesServer.h"
 #include "platform/store/SettingsStore.h"
 
 #include <cstdlib>

@@ -5,7 +5,7 @@
 #include "cloud/CloudBackends.h"
 #include "gameservices/ServicesFixture.h"
 
-#include "platform/services/ParseGameCloud.h"
+#include "platform/services/local/ParseGameCloud.h"
 #include "platform/services/ServicesWire.h"
 #include "platform/store/SettingsStore.h"
 

@@ -1,7 +1,7 @@
 // The local cloud's database: players, achievements, leaderboards and saved games, conflicts
 // settled at open, and files or rows that are not what we wrote.
 
-#include "platform/services/ServicesDatabase.h"
+#include "platform/services/local/ServicesDatabase.h"
 
 #include "platform/core/Log.h"
 #include "platform/device/Device.h"

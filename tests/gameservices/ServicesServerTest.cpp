@@ -3,10 +3,10 @@
 // must not trust, and the canopy --services-server command, going down and coming back while
 // two phones save.
 
-#include "platform/services/ServicesServer.h"
+#include "platform/services/server/ServicesServer.h"
 
 #include "ServicesFixture.h"
-#include "platform/services/HttpGameCloud.h"
+#include "platform/services/local/HttpGameCloud.h"
 #include "platform/services/ServicesWire.h"
 #include "platform/store/SettingsStore.h"
 #include "services/CloudSaver.h"

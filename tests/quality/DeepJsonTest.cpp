@@ -8,7 +8,7 @@
 #include "platform/core/Log.h"
 #include "platform/net/Json.h"
 #include "platform/reflect/SceneIO.h"
-#include "platform/services/LocalRemoteConfig.h"
+#include "platform/services/local/LocalRemoteConfig.h"
 #include "platform/services/ServicesConfig.h"
 #include "platform/tiled/TiledMap.h"
 

@@ -2,7 +2,7 @@
 // answer with a message, and does not run out of stack reading it.
 
 #include "platform/core/Log.h"
-#include "platform/services/HttpGameCloud.h"
+#include "platform/services/local/HttpGameCloud.h"
 
 #include <chrono>
 #include <gtest/gtest.h>

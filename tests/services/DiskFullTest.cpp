@@ -5,12 +5,12 @@
 
 #include "platform/core/Log.h"
 #include "platform/net/MainThreadQueue.h"
-#include "platform/services/LocalRemoteConfig.h"
+#include "platform/services/local/LocalRemoteConfig.h"
 #include "platform/services/ServicesConfig.h"
-#include "platform/services/ServicesDatabase.h"
+#include "platform/services/local/ServicesDatabase.h"
 #include "platform/services/Store.h"
-#include "platform/services/StoreLedger.h"
-#include "platform/services/StoreLocal.h"
+#include "platform/services/local/StoreLedger.h"
+#include "platform/services/local/StoreLocal.h"
 #include "platform/store/SettingsStore.h"
 
 #include <cerrno>

@@ -4,7 +4,7 @@
 
 #include "ServicesFixture.h"
 #include "TestServer.h"
-#include "platform/services/LocalRemoteConfig.h"
+#include "platform/services/local/LocalRemoteConfig.h"
 #include "services/FirebaseManager.h"
 
 #include <filesystem>

@@ -6,8 +6,8 @@
 #include "platform/net/MainThreadQueue.h"
 #include "platform/services/ServicesConfig.h"
 #include "platform/services/Store.h"
-#include "platform/services/StoreLedger.h"
-#include "platform/services/StoreLocal.h"
+#include "platform/services/local/StoreLedger.h"
+#include "platform/services/local/StoreLocal.h"
 
 #include <filesystem>
 #include <fstream>

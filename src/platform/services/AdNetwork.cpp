@@ -5,7 +5,7 @@
 #include "platform/core/Modules.h"
 #include "platform/core/ScenarioCommands.h"
 #include "platform/net/MainThreadQueue.h"
-#include "platform/services/LocalAdNetwork.h"
+#include "platform/services/local/LocalAdNetwork.h"
 
 #include <SDL.h>
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "platform/services/Store.h"
 
-#include "platform/services/StoreLedger.h"
-#include "platform/services/StoreLocal.h"
+#include "platform/services/local/StoreLedger.h"
+#include "platform/services/local/StoreLocal.h"
 
 #include <memory>
 

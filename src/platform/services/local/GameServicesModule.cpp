@@ -1,12 +1,12 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Modules.h"
-#include "platform/services/DeviceGameServices.h"
-#include "platform/services/GameServicesSetup.h"
-#include "platform/services/HttpGameCloud.h"
-#include "platform/services/ParseGameCloud.h"
+#include "platform/services/local/DeviceGameServices.h"
+#include "platform/services/local/GameServicesSetup.h"
+#include "platform/services/local/HttpGameCloud.h"
+#include "platform/services/local/ParseGameCloud.h"
 #include "platform/services/ServicesConfig.h"
-#include "platform/services/ServicesDatabase.h"
+#include "platform/services/local/ServicesDatabase.h"
 #include "platform/store/SettingsStore.h"
 
 #include <filesystem>

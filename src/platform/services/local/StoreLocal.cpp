@@ -1,4 +1,4 @@
-#include "platform/services/StoreLocal.h"
+#include "platform/services/local/StoreLocal.h"
 
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
@@ -6,8 +6,8 @@
 #include "platform/net/Json.h"
 #include "platform/net/MainThreadQueue.h"
 #include "platform/services/ServicesConfig.h"
-#include "platform/services/StoreDialog.h"
-#include "platform/services/StoreLedger.h"
+#include "platform/services/local/StoreDialog.h"
+#include "platform/services/local/StoreLedger.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,10 +1,10 @@
-#include "platform/services/StoreDialog.h"
+#include "platform/services/local/StoreDialog.h"
 
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/reflect/Reflect.h"
 #include "platform/render/Font.h"
-#include "platform/services/StoreLocal.h"
+#include "platform/services/local/StoreLocal.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"

@@ -1,7 +1,7 @@
-#include "platform/services/ServicesDatabase.h"
+#include "platform/services/local/ServicesDatabase.h"
 
 #include "platform/services/SavedGameRules.h"
-#include "platform/services/SqliteStatement.h"
+#include "platform/store/SqliteStatement.h"
 
 #include "platform/core/Log.h"
 #include "platform/device/Device.h"

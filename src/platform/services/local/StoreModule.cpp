@@ -2,8 +2,8 @@
 #include "platform/core/Log.h"
 #include "platform/core/Modules.h"
 #include "platform/services/Store.h"
-#include "platform/services/StoreLedger.h"
-#include "platform/services/StoreLocal.h"
+#include "platform/services/local/StoreLedger.h"
+#include "platform/services/local/StoreLocal.h"
 
 #include <memory>
 

@@ -1,10 +1,10 @@
-#include "platform/services/TestAdvertScreen.h"
+#include "platform/services/local/TestAdvertScreen.h"
 
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/reflect/Reflect.h"
-#include "platform/services/LocalAdNetwork.h"
+#include "platform/services/local/LocalAdNetwork.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"

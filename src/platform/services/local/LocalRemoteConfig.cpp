@@ -1,4 +1,4 @@
-#include "platform/services/LocalRemoteConfig.h"
+#include "platform/services/local/LocalRemoteConfig.h"
 
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"

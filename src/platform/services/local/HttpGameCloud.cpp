@@ -1,8 +1,8 @@
-#include "platform/services/HttpGameCloud.h"
+#include "platform/services/local/HttpGameCloud.h"
 
 #include "platform/core/Log.h"
 #include "platform/net/Json.h"
-#include "platform/services/CloudAnswers.h"
+#include "platform/services/local/CloudAnswers.h"
 #include "platform/services/ServicesWire.h"
 
 #include <curl/curl.h>

@@ -1,9 +1,9 @@
-#include "platform/services/ServicesServer.h"
+#include "platform/services/server/ServicesServer.h"
 
 #include "platform/core/Log.h"
 #include "platform/net/Json.h"
 #include "platform/services/GameCloud.h"
-#include "platform/services/ServicesDatabase.h"
+#include "platform/services/local/ServicesDatabase.h"
 #include "platform/services/ServicesWire.h"
 
 #include <atomic>

@@ -1,4 +1,4 @@
-#include "platform/services/ServicesScreens.h"
+#include "platform/services/local/ServicesScreens.h"
 
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"

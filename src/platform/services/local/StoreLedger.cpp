@@ -1,6 +1,6 @@
-#include "platform/services/StoreLedger.h"
+#include "platform/services/local/StoreLedger.h"
 
-#include "platform/services/SqliteStatement.h"
+#include "platform/store/SqliteStatement.h"
 
 #include "platform/core/Log.h"
 #include "platform/device/Device.h"

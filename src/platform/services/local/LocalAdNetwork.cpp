@@ -1,11 +1,11 @@
-#include "platform/services/LocalAdNetwork.h"
+#include "platform/services/local/LocalAdNetwork.h"
 
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/net/Json.h"
 #include "platform/services/ServicesConfig.h"
-#include "platform/services/TestAdvertScreen.h"
+#include "platform/services/local/TestAdvertScreen.h"
 
 #include <algorithm>
 #include <cmath>

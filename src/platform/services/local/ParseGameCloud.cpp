@@ -1,8 +1,8 @@
-#include "platform/services/ParseGameCloud.h"
+#include "platform/services/local/ParseGameCloud.h"
 
 #include "platform/core/Log.h"
 #include "platform/net/Json.h"
-#include "platform/services/CloudAnswers.h"
+#include "platform/services/local/CloudAnswers.h"
 #include "platform/services/ServicesWire.h"
 #include "platform/store/SettingsStore.h"
 

@@ -1,12 +1,12 @@
-#include "platform/services/DeviceGameServices.h"
+#include "platform/services/local/DeviceGameServices.h"
 
 #include "platform/core/Log.h"
 #include "platform/device/Device.h"
 #include "platform/net/MainThreadQueue.h"
 #include "platform/services/GameCloud.h"
 #include "platform/services/ServicesConfig.h"
-#include "platform/services/ServicesDatabase.h"
-#include "platform/services/ServicesScreens.h"
+#include "platform/services/local/ServicesDatabase.h"
+#include "platform/services/local/ServicesScreens.h"
 
 #include <algorithm>
 #include <chrono>
