@@ -18,7 +18,7 @@
 #include "enemies/SmallEnemy.h"
 #include "enemies/SnakeEnemyScript.h"
 #include "enemies/SpiderScript.h"
-#include "economy/Coins.h"
+#include "hero/Coins.h"
 #include "platform/anim/AnimationSystem.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"

@@ -1,7 +1,7 @@
 #include "economy/CoinLabels.h"
 
 #include "economy/ShopScreen.h"
-#include "hero/LevelUpPopup.h"
+#include "economy/LevelUpPopup.h"
 #include "hero/PlayerManeger.h"
 #include "platform/core/Engine.h"
 #include "platform/ui/Text.h"

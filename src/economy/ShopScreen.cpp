@@ -1,7 +1,7 @@
 #include "economy/ShopScreen.h"
 
 #include "economy/IAPPurchaser.h"
-#include "hero/LevelUpPopup.h"
+#include "economy/LevelUpPopup.h"
 #include "hero/PlayerManeger.h"
 #include "level/LevelManeger.h"
 #include "platform/core/Engine.h"

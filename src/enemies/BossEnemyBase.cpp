@@ -3,7 +3,7 @@
 #include "enemies/BossCageTrigger.h"
 #include "enemies/EnemyLinks.h"
 #include "enemies/PatrollingEnemy.h"
-#include "enemies/Rewarded.h"
+#include "economy/Rewarded.h"
 #include "hero/Initialization.h"
 #include "hero/MovementPlayer.h"
 #include "hero/PlayerManeger.h"

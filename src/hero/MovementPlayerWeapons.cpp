@@ -1,6 +1,6 @@
 // MovementPlayer: the weapon menu's choice.
 
-#include "economy/Miscellaneous.h"
+#include "hero/Miscellaneous.h"
 #include "hero/MovementPlayer.h"
 #include "hero/PlayerManeger.h"
 #include "level/CameraMovement.h"

@@ -1,6 +1,6 @@
 #include "hero/PowerUps.h"
 
-#include "economy/Coins.h"
+#include "hero/Coins.h"
 #include "hero/PlayerManeger.h"
 #include "platform/core/GameObject.h"
 #include "platform/physics/Collider.h"

@@ -1,6 +1,6 @@
 #include "hero/PreLevelUp.h"
 
-#include "economy/Miscellaneous.h"
+#include "hero/Miscellaneous.h"
 #include "hero/Initialization.h"
 #include "hero/PlayerManeger.h"
 #include "platform/core/GameObject.h"

@@ -3,7 +3,7 @@
 // leaves the map for the start menu is not seen a second time by the menu.
 
 #include "hero/Initialization.h"
-#include "hero/LevelUpPopup.h"
+#include "economy/LevelUpPopup.h"
 #include "hero/MovementPlayer.h"
 #include "level/CameraMovement.h"
 #include "level/LevelManeger.h"

@@ -1,8 +1,8 @@
 // The in-level power-up and weapon menus: opening and closing, the 4 s auto-close, power-ups
 // from stock, the stock labels, boss levels, the weapon choice, and the flip-book icons.
 
-#include "CollectiblesFixture.h"
-#include "economy/Miscellaneous.h"
+#include "../hero/CollectiblesFixture.h"
+#include "hero/Miscellaneous.h"
 #include "level/CameraMovement.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"

@@ -3,7 +3,7 @@
 
 #include "ShopFixture.h"
 
-#include "hero/LevelUpPopup.h"
+#include "economy/LevelUpPopup.h"
 #include "level/Statemachine.h"
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"

@@ -6,7 +6,7 @@
 #include "enemies/BossCageTrigger.h"
 #include "enemies/BossEnemy.h"
 #include "enemies/Orcenemyboss.h"
-#include "enemies/Rewarded.h"
+#include "economy/Rewarded.h"
 #include "enemies/ShootingBossEnemy.h"
 #include "hero/MovementFixture.h"
 #include "platform/physics/BoxCollider.h"

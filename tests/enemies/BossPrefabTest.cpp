@@ -8,7 +8,7 @@
 #include "enemies/Orcenemyboss.h"
 #include "enemies/PlantEnemy.h"
 #include "enemies/PlantEnemyHelper.h"
-#include "enemies/Rewarded.h"
+#include "economy/Rewarded.h"
 #include "enemies/ShootingBossEnemy.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/Engine.h"

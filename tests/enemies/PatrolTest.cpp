@@ -3,7 +3,7 @@
 #include "EnemyFixture.h"
 #include "enemies/PatrollingEnemy.h"
 #include "enemies/triggeredEnemy.h"
-#include "level/MovingPlatformScript.h"
+#include "enemies/MovingPlatformScript.h"
 
 namespace {
 

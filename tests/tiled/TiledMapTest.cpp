@@ -3,8 +3,8 @@
 
 #include "TiledMapFixture.h"
 
-#include "economy/Coins.h"
-#include "level/Obstacles.h"
+#include "hero/Coins.h"
+#include "enemies/Obstacles.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/tiled/TileLayer.h"

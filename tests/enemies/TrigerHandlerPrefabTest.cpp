@@ -1,7 +1,7 @@
 // The trigger prefabs as shipped: each loads without an error line, its zone carries the tag and
 // the trigger the zone code keys on, and the layouts and animation names that code relies on exist.
 
-#include "level/TrigerHandler.h"
+#include "enemies/TrigerHandler.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"

@@ -1,6 +1,6 @@
 // Trigger zones: the notices and the order in which a zone's tag and name are checked.
 
-#include "level/TrigerHandler.h"
+#include "enemies/TrigerHandler.h"
 
 #include "hero/MovementPlayer.h"
 #include "hero/PlayerManeger.h"

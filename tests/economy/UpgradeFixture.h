@@ -3,9 +3,9 @@
 // bare engine with the hero, "Main Camera" carrying Initialization, and the level map's
 // LevelScreen that opens the screen in map mode.
 
-#include "HeroFixture.h"
+#include "../hero/HeroFixture.h"
 
-#include "hero/LevelUpPopup.h"
+#include "economy/LevelUpPopup.h"
 #include "hero/PreLevelUp.h"
 #include "level/CameraMovement.h"
 #include "level/Statemachine.h"

@@ -1,4 +1,4 @@
-#include "enemies/Rewarded.h"
+#include "economy/Rewarded.h"
 
 #include "enemies/EnemyLinks.h"
 #include "hero/MovementPlayer.h"

@@ -1,4 +1,4 @@
-#include "economy/Coins.h"
+#include "hero/Coins.h"
 
 #include "hero/MovementPlayer.h"
 #include "hero/PowerUps.h"

@@ -3,10 +3,10 @@
 // with its gate played by the shipped animation controllers, weapon pick-ups, hurting zones
 // spaced by the hurt window, the snake's striking zone and the boss's activation zone.
 
-#include "LevelFixture.h"
+#include "../level/LevelFixture.h"
 #include "enemies/BossEnemyBase.h"
 #include "enemies/SnakeEnemyScript.h"
-#include "level/TrigerHandler.h"
+#include "enemies/TrigerHandler.h"
 #include "platform/anim/AnimationSystem.h"
 #include "platform/anim/Animator.h"
 

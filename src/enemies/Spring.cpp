@@ -1,4 +1,4 @@
-#include "level/Spring.h"
+#include "enemies/Spring.h"
 
 #include "hero/MovementPlayer.h"
 #include "platform/anim/Animator.h"

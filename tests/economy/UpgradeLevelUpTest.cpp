@@ -3,7 +3,7 @@
 
 #include "UpgradeFixture.h"
 
-#include "economy/Miscellaneous.h"
+#include "hero/Miscellaneous.h"
 #include "platform/core/Log.h"
 
 #include <string>

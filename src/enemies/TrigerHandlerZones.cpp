@@ -5,7 +5,7 @@
 #include "enemies/SnakeEnemyScript.h"
 #include "hero/Initialization.h"
 #include "hero/PlayerManeger.h"
-#include "level/TrigerHandler.h"
+#include "enemies/TrigerHandler.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"

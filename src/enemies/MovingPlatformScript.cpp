@@ -1,4 +1,4 @@
-#include "level/MovingPlatformScript.h"
+#include "enemies/MovingPlatformScript.h"
 
 #include "enemies/PatrollingEnemy.h"
 #include "platform/core/Engine.h"

@@ -1,4 +1,4 @@
-#include "hero/LevelUpPopup.h"
+#include "economy/LevelUpPopup.h"
 
 #include "economy/ShopScreen.h"
 #include "hero/Initialization.h"

@@ -1,4 +1,4 @@
-#include "economy/PowerUPFuntions.h"
+#include "hero/PowerUPFuntions.h"
 
 #include "hero/PowerUps.h"
 #include "platform/core/Engine.h"

@@ -6,10 +6,10 @@
 #include "enemies/EnemyBullet.h"
 #include "enemies/PatrollingEnemy.h"
 #include "level/LevelToSub.h"
-#include "level/MovingPlatformScript.h"
-#include "level/Obstacles.h"
-#include "level/Spring.h"
-#include "level/spikyLog.h"
+#include "enemies/MovingPlatformScript.h"
+#include "enemies/Obstacles.h"
+#include "enemies/Spring.h"
+#include "enemies/spikyLog.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "economy/Miscellaneous.h"
+#include "hero/Miscellaneous.h"
 
 #include "hero/PlayerManeger.h"
 #include "hero/PowerUps.h"

@@ -4,8 +4,8 @@
 // and helpers to lay coins and pick-ups in front of it. Real assets (animation controllers).
 
 #include "../hero/HeroFixture.h"
-#include "economy/Coins.h"
-#include "economy/PowerUPFuntions.h"
+#include "hero/Coins.h"
+#include "hero/PowerUPFuntions.h"
 #include "level/LevelManeger.h"
 #include "platform/anim/AnimationSystem.h"
 #include "platform/anim/Animator.h"

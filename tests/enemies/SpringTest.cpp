@@ -1,6 +1,6 @@
 // Light springs and mushrooms bounce the hero; a heavy spring launches it into the bonus room.
 
-#include "MovementFixture.h"
+#include "../hero/MovementFixture.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "level/spikyLog.h"
+#include "enemies/spikyLog.h"
 
 #include "hero/MovementPlayer.h"
 #include "platform/core/Engine.h"

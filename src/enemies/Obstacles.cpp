@@ -1,4 +1,4 @@
-#include "level/Obstacles.h"
+#include "enemies/Obstacles.h"
 
 #include "enemies/EnemyBullet.h"
 #include "platform/core/Engine.h"
