@@ -1,6 +1,7 @@
 #include "enemies/EnemyCommon.h"
 
 #include "enemies/PatrollingEnemy.h"
+#include "enemies/triggeredEnemy.h"
 #include "hero/BulletScript.h"
 #include "hero/MovementPlayer.h"
 #include "hero/PlayerManeger.h"
@@ -71,6 +72,8 @@ bool touchesSolid(const GameObject* bullet, const GameObject* body) {
 void stopPatrol(GameObject* body) {
     if (!body) return;
     if (auto* patrol = body->getComponent<PatrollingEnemy>()) patrol->setEnabled(false);
+    // A chaser's corpse chases no more either.
+    if (auto* chase = body->getComponent<triggeredEnemy>()) chase->setEnabled(false);
 }
 
 GameObject* rootOf(GameObject* body) {

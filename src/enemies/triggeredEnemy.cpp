@@ -2,6 +2,7 @@
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Time.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/reflect/Reflect.h"
 
 #include <cmath>
@@ -13,6 +14,12 @@ REFLECT_COMPONENT(triggeredEnemy) {
     t.field("TrigerDist", &triggeredEnemy::TrigerDist);
     t.field("Player", &triggeredEnemy::Player);
     t.field("MinDist", &triggeredEnemy::MinDist);
+}
+
+void triggeredEnemy::start() {
+    // A level copy cannot name the hero, who lives in the scene, not in the level.
+    if (!Player)
+        if (GameObject* hero = GameObject::Find("Player")) Player = &hero->transform();
 }
 
 void triggeredEnemy::update() {
@@ -27,8 +34,12 @@ void triggeredEnemy::update() {
     // hero's side instead of being turned edge-on.
     const float facing = gap.x > 0 ? -1.0f : 1.0f;
     if (gap.x != 0 && std::signbit(self.localScale.x) != std::signbit(facing)) self.localScale.x = -self.localScale.x;
-    if (distance >= MinDist) {
-        const glm::vec2 step = gap / distance * (MoveSpeed * Time::deltaTime());
+    const Rigidbody* body = getComponent<Rigidbody>();
+    const bool walks = body && body->useGravity && !body->isKinematic;
+    if (distance >= MinDist && !(walks && gap.x == 0)) {
+        // A walker climbs no air after a jumping hero: gravity keeps its height.
+        const glm::vec2 way = walks ? glm::vec2{gap.x > 0 ? 1.0f : -1.0f, 0.0f} : gap / distance;
+        const glm::vec2 step = way * (MoveSpeed * Time::deltaTime());
         self.setPosition(from + glm::vec3{step.x, step.y, 0.0f});
     }
 }

@@ -1,6 +1,8 @@
 // The way-point mover (walkers, the floating bonus bar, carrying platforms) and the chaser.
 
 #include "EnemyFixture.h"
+
+#include <algorithm>
 #include "enemies/PatrollingEnemy.h"
 #include "enemies/triggeredEnemy.h"
 #include "enemies/MovingPlatformScript.h"
@@ -131,3 +133,29 @@ TEST_F(Patrol, TheChaserClosesInFromTenUnitsAndStopsFiveShort) {
 }
 
 } // namespace
+
+// A chaser placed in a level has no way to point at the hero: it takes the scene's "Player". One
+// that physics holds on the ground runs along it and does not rise after a jumping hero.
+TEST_F(Patrol, AChaserOnTheGroundFindsTheHeroAndKeepsToTheGroundWhileHeJumps) {
+    GameObject* o = engine->createObject("Chaser");
+    o->transform().localPosition = {8, 0.3f, 0};
+    auto* rb = o->addComponent<Rigidbody>();
+    rb->freezeRotation = true;
+    o->addComponent<BoxCollider>()->size = {0.6f, 0.6f};
+    auto* chaser = o->addComponent<triggeredEnemy>();
+    chaser->MinDist = 1;
+    seconds(0.5f);
+    ASSERT_EQ(chaser->Player.get(), &player->transform());
+    const float startX = o->transform().position().x;
+    EXPECT_LT(startX, 8 - 1.5f); // closing in along the ground
+    const float groundY = o->transform().position().y;
+    EXPECT_NEAR(groundY, 0.3f, 0.03f); // resting on the ground
+    player->transform().setPosition({player->transform().position().x, 3, 0}); // the hero high up
+    float highest = groundY;
+    for (int i = 0; i < 12; ++i) {
+        frames(1);
+        highest = std::max(highest, o->transform().position().y);
+    }
+    EXPECT_LT(highest - groundY, 0.01f); // no hop after him
+    EXPECT_LT(o->transform().position().x, startX - 0.5f);
+}
