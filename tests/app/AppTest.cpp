@@ -14,10 +14,20 @@
 namespace fs = std::filesystem;
 
 namespace {
+// Scratch folders go when the test program ends, so repeated runs do not fill the temporary folder.
+struct ScratchFolders {
+    std::vector<fs::path> dirs;
+    ~ScratchFolders() {
+        std::error_code ec;
+        for (const fs::path& d : dirs) fs::remove_all(d, ec);
+    }
+} scratch;
+
 fs::path freshDir(const std::string& name) {
     // Per process: test runs of other build folders may share this machine's temporary folder.
     fs::path dir = fs::path(::testing::TempDir()) / ("canopy-app-" + name + "-" + std::to_string(getpid()));
     fs::remove_all(dir);
+    scratch.dirs.push_back(dir);
     return dir;
 }
 

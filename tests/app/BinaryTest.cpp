@@ -32,11 +32,21 @@ std::string readAll(const fs::path& p) {
     return s.str();
 }
 
+// Scratch folders go when the test program ends, so repeated runs do not fill the temporary folder.
+struct ScratchFolders {
+    std::vector<fs::path> dirs;
+    ~ScratchFolders() {
+        std::error_code ec;
+        for (const fs::path& d : dirs) fs::remove_all(d, ec);
+    }
+} scratch;
+
 fs::path workDir(const std::string& name) {
     // Per process: test runs of other build folders may share this machine's temporary folder.
     fs::path dir = fs::path(::testing::TempDir()) / ("canopy-bin-" + name + "-" + std::to_string(getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
+    scratch.dirs.push_back(dir);
     return dir;
 }
 

@@ -37,7 +37,11 @@ struct Tree {
         fs::copy(CANOPY_ASSET_DIR, assets, fs::copy_options::recursive);
         fs::copy(fs::path(CANOPY_ASSET_DIR).parent_path() / "config", config, fs::copy_options::recursive);
     }
-    ~Tree() { fs::remove_all(root); }
+    ~Tree() {
+        std::error_code ec;
+        fs::remove_all(root, ec);
+        fs::remove(root.parent_path(), ec); // the per-process folder, once its last case is gone
+    }
     // A level is a map of the editor (.tmj); a scene-format .json is read when there is no map.
     fs::path level(int n) const {
         fs::path dir = assets / "Resources" / "Levels", map = dir / ("Level" + std::to_string(n) + ".tmj");
