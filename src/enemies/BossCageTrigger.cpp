@@ -93,11 +93,11 @@ Routine BossCageTrigger::hideOrcBar() {
 }
 
 Routine BossCageTrigger::fireCannons() {
-    // A reset leaves a running cycle alone, so a second entry adds another one.
+    // A reset leaves a running cycle alone, so a second entry adds another one. The cannons fire
+    // for as long as the boss lives, whichever kind it is.
     for (;;) {
-        GameObject* b = Boss.get();
-        auto* melee = b ? b->getComponent<BossEnemy>() : nullptr;
-        if (!melee || !melee->Alive) co_return;
+        BossEnemyBase* b = boss();
+        if (!b || !b->Alive) co_return;
         co_await WaitForSeconds(CannonFireTime);
         if (Animator* c = Cannon1.get()) c->play("Fire");
         co_await WaitForSeconds(CannonFireTime * 0.5);

@@ -25,10 +25,11 @@ constexpr int lastWorldIndex = 8;       // overlay 0 (morning light) belongs to 
 void LevelManeger::chooseWorldBackground() {
     CameraMovement* camera = CameraMovement::instance.get();
     if (!camera) return;
-    // Boss levels (9, 19) and the levels past 38 keep the world they were reached from.
+    // A boss level (9, 19) ends its world and shows it, also when started from the map after a
+    // level of another world; the levels past 38 keep the world they were reached from.
     int world = -1;
-    if (CurrentLevel >= 0 && CurrentLevel <= 8) world = 0;
-    else if (CurrentLevel >= 10 && CurrentLevel <= 18) world = 1;
+    if (CurrentLevel >= 0 && CurrentLevel <= 9) world = 0;
+    else if (CurrentLevel >= 10 && CurrentLevel <= 19) world = 1;
     else if (CurrentLevel >= 20 && CurrentLevel <= 38) world = 2;
     if (world >= 0) {
         camera->NormalBgNumber = world;

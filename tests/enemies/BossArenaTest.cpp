@@ -57,23 +57,34 @@ TEST_F(BossArena, OnlyThePlayerSetsItOffAndEntryShutsTheGatesAndShowsTheBar) {
     EXPECT_FALSE(gates[0]->getComponent<BoxCollider>()->enabled());
 }
 
-TEST_F(BossArena, CannonsFireInTurnUntilTheMeleeBossDies) {
-    buildBoss(BossKind::Melee, 10);
-    buildArena(true);
-    frames(2);
-    arena->onTriggerEnter(heroCollider());
-    recordFires(6.2f);
-    expectTimes(fires[0], {2, 5});
-    expectTimes(fires[1], {3, 6});
-    boss->TakeDamage(projectile({6, 1}));
-    fires[0].clear();
-    fires[1].clear();
-    recordFires(3);
-    // The cycle under way finishes; it ends at its next check.
-    expectTimes(fires[0], {1.8f});
-    expectTimes(fires[1], {2.8f});
-    recordFires(3);
-    EXPECT_EQ(fires[0].size() + fires[1].size(), 2u);
+TEST_F(BossArena, CannonsFireInTurnUntilTheBossDiesWhateverItsKind) {
+    for (BossKind kind : {BossKind::Melee, BossKind::Orc, BossKind::Shooting}) {
+        SCOPED_TRACE(int(kind));
+        buildBoss(kind, 10);
+        buildArena(true);
+        frames(2);
+        arena->onTriggerEnter(heroCollider());
+        fires[0].clear();
+        fires[1].clear();
+        recordFires(6.2f);
+        expectTimes(fires[0], {2, 5});
+        expectTimes(fires[1], {3, 6});
+        boss->TakeDamage(projectile({6, 1}));
+        fires[0].clear();
+        fires[1].clear();
+        recordFires(6);
+        if (kind == BossKind::Orc) {
+            // The orc's death opens both gates and switches the arena off, and its cycle with it.
+            EXPECT_TRUE(fires[0].empty() && fires[1].empty());
+        } else {
+            // The cycle under way finishes; it ends at its next check.
+            expectTimes(fires[0], {1.8f});
+            expectTimes(fires[1], {2.8f});
+        }
+        engine->destroyImmediate(arena->gameObject());
+        for (const char* g : {"CageOne", "CageTwo", "Cannon1", "Cannon2"}) engine->destroyImmediate(GameObject::Find(g));
+        if (GameObject* root = GameObject::Find(kind == BossKind::Orc ? "BossBlue" : "BossRoot")) engine->destroyImmediate(root);
+    }
 }
 
 TEST_F(BossArena, AResetDuringTheCycleLeavesItRunningSoReentryAddsASecond) {

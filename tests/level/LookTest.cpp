@@ -60,10 +60,12 @@ TEST_F(Look, WorldBackgroundFollowsTheLevelIndexBands) {
         bool extraOn;   // the background's child 0
         float scale;    // the background's scale
     };
-    // In order: bands set the world, boss levels and the levels past 38 keep the one before.
-    const Case cases[] = {{0, 0, false, 0.7362283f},  {9, 0, false, 0.7362283f},  {12, 1, false, 0.7362283f},
-                          {19, 1, false, 0.7362283f}, {29, 2, true, 1.662283f},   {39, 2, true, 1.662283f},
-                          {40, 2, true, 1.662283f},   {8, 0, false, 0.7362283f},  {10, 1, false, 0.7362283f}};
+    // In order: bands set the world; a boss level shows its own world whatever came before (level 20
+    // started from the map after level 1, level 10 after level 30); the levels past 38 keep the one before.
+    const Case cases[] = {{0, 0, false, 0.7362283f},  {19, 1, false, 0.7362283f}, {29, 2, true, 1.662283f},
+                          {9, 0, false, 0.7362283f},  {12, 1, false, 0.7362283f}, {29, 2, true, 1.662283f},
+                          {39, 2, true, 1.662283f},   {40, 2, true, 1.662283f},   {8, 0, false, 0.7362283f},
+                          {10, 1, false, 0.7362283f}};
     for (const Case& c : cases) {
         LevelManeger::CurrentLevel = c.index;
         level->chooseWorldBackground();
