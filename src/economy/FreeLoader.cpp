@@ -1,11 +1,10 @@
 #include "economy/FreeLoader.h"
 
-#include "economy/CoinLabels.h"
 #include "hero/PlayerManeger.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/reflect/Reflect.h"
-#include "platform/store/SettingsStore.h"
+#include "hero/Progress.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 #include "services/AdsControl.h"
@@ -69,11 +68,8 @@ void FreeLoader::WatchVideo() {
     // then (the scene changed under the advert), the coins are not.
     ads->ShowRewardVideoAd(
         [self, coins] {
-            long long total = (long long)PlayerManeger::TotalCoins + coins;
-            PlayerManeger::TotalCoins = int(total > INT_MAX ? INT_MAX : total < 0 ? 0 : total);
-            Prefs::SetInt("Total_Coins", PlayerManeger::TotalCoins);
+            Progress::earnCoins(coins);
             StartUp::ResetNextRewardTime();
-            CoinLabels::showBalance();
             Log::info(cat("FreeLoader: rewarded video paid ", coins, " coins"));
             if (FreeLoader* f = self.get()) f->result(cat("You earned ", coins, " coins!"), "Come back later for more.");
         },

@@ -7,7 +7,7 @@
 #include "platform/reflect/Reflect.h"
 #include "platform/services/GameServices.h"
 #include "platform/services/ServicesConfig.h"
-#include "platform/store/SettingsStore.h"
+#include "hero/Progress.h"
 #include "platform/ui/Text.h"
 #include "services/AdsControl.h"
 #include "services/GPGSIds.h"
@@ -54,20 +54,20 @@ ShopScreen* shopOnMenu() {
 
 std::vector<std::string> grantedIds() {
     std::vector<std::string> out;
-    std::istringstream in(Prefs::GetString(IAPPurchaser::grantedKey));
+    std::istringstream in(Progress::text(Progress::Key::GrantedPurchases));
     for (std::string id; in >> id;)
         out.push_back(id);
     return out;
 }
 
-void rememberGranted(const std::string& id, SettingsBatch& batch) {
+void rememberGranted(const std::string& id, Progress::Writes& batch) {
     std::vector<std::string> ids = grantedIds();
     ids.push_back(id);
     if (ids.size() > IAPPurchaser::grantedKept) ids.erase(ids.begin(), ids.end() - IAPPurchaser::grantedKept);
     std::string joined;
     for (const std::string& s : ids)
         joined += (joined.empty() ? "" : " ") + s;
-    batch.setString(IAPPurchaser::grantedKey, joined);
+    batch.setText(Progress::Key::GrantedPurchases, joined);
 }
 
 // Transaction ids are the store's; anything with a space would break the stored list.
@@ -271,10 +271,10 @@ PurchaseProcessing IAPPurchaser::grantAndStore(const StorePurchase& args, bool r
     const bool noAds = AdsControl::NoADS;
     // The grant and the id that marks it granted are stored together: a run killed in between
     // would otherwise keep the coins without the id, and the purchase delivered again would pay twice.
-    SettingsBatch batch;
+    Progress::Writes batch;
     PurchaseProcessing answer = grant(args, batch);
     if (rememberId) rememberGranted(args.transactionId, batch);
-    if (Prefs::Apply(batch)) return answer;
+    if (Progress::apply(batch)) return answer;
     // Nothing was stored: the counters go back, and the store, told the purchase is pending,
     // delivers it again.
     Log::error(cat("ProcessPurchase: the grant of '", args.productId, "' could not be stored; it stays pending"));
@@ -285,25 +285,22 @@ PurchaseProcessing IAPPurchaser::grantAndStore(const StorePurchase& args, bool r
     return PurchaseProcessing::Pending;
 }
 
-PurchaseProcessing IAPPurchaser::grant(const StorePurchase& args, SettingsBatch& batch) {
+PurchaseProcessing IAPPurchaser::grant(const StorePurchase& args, Progress::Writes& batch) {
     const std::string& id = args.productId;
     auto pack = std::find(ProductIDConsumable.begin(), ProductIDConsumable.end(), id);
     if (pack != ProductIDConsumable.end()) {
         GameServices::current().reportAchievement(GPGSIds::achievement_make_1st_purchase, 100.0);
         size_t index = size_t(pack - ProductIDConsumable.begin());
-        if (index < 3) {
-            P::TotalCoins += coinPacks[index];
-            batch.setInt("Total_Coins", P::TotalCoins);
-        }
+        if (index < 3) batch.earnCoins(coinPacks[index]);
         P::IAPPurchesed += 1;
-        batch.setInt("IAPPurchesed", P::IAPPurchesed);
+        batch.set(Progress::Key::Purchases, P::IAPPurchesed);
         if (ShopScreen* shop = shopOnMenu()) shop->SetShop();
     }
     if (id == kProductIDConsumable || id == kProductIDSubscription) {
         Log::trace(cat("ProcessPurchase: PASS. Product: '", id, "'"));
     } else if (id == kProductIDNonConsumable) {
         GameServices::current().reportAchievement(GPGSIds::achievement_make_1st_purchase, 100.0);
-        batch.setInt("NO_ADS", 1);
+        batch.set(Progress::Key::NoAds, 1);
         AdsControl::NoADS = true;
         if (ShopScreen* shop = shopOnMenu()) shop->HideItem();
     } else {

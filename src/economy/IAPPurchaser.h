@@ -16,7 +16,9 @@
 #include <string>
 #include <vector>
 
-class SettingsBatch;
+namespace Progress {
+class Writes;
+}
 class ShopScreen;
 class Text;
 
@@ -42,7 +44,6 @@ public:
     static inline std::string IAP1Description1, IAP2Description2, IAP3Description3;
     int a = 0; // store initialisations reported
 
-    static constexpr const char* grantedKey = "IAPGranted"; // transaction ids already granted
     static constexpr size_t grantedKept = 64;
 
     void start() override;
@@ -69,7 +70,7 @@ private:
     void showStorePrices();
     PurchaseProcessing receive(const StorePurchase& purchase);
     /// What ProcessPurchase grants, its settings added to batch rather than stored.
-    PurchaseProcessing grant(const StorePurchase& args, SettingsBatch& batch);
+    PurchaseProcessing grant(const StorePurchase& args, Progress::Writes& batch);
     /// Grants args and stores it in one batch (with its transaction id when rememberId); when the
     /// batch cannot be stored, the counters are put back and the answer is Pending.
     PurchaseProcessing grantAndStore(const StorePurchase& args, bool rememberId);

@@ -13,7 +13,7 @@
 #include "platform/core/Transform.h"
 #include "platform/physics/Physics.h"
 #include "platform/reflect/Reflect.h"
-#include "platform/store/SettingsStore.h"
+#include "hero/Progress.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
@@ -146,6 +146,10 @@ void LevelUpPopup::awake() {
 }
 
 void LevelUpPopup::onEnable() { startRoutine(Load(2)); }
+
+void LevelUpPopup::showBalance() {
+    write(TotalCoinsTag, std::to_string(P::TotalCoins));
+}
 
 void LevelUpPopup::start() { startRoutine(Load(1)); }
 
@@ -416,17 +420,10 @@ void LevelUpPopup::LevelUP() {
         P::MagnetDuration = TempMagnet;
         P::Duration2x = Temp2x;
         P::ShieldDuration = TempShield;
-        P::TotalCoins -= TotalPrice;
         P::FireDamage = TempFire;
         P::HammerDamage = TempHammer;
-        P::UpdatePlayerScore(2, TotalPrice);
-        Prefs::SetInt("Total_Coins", P::TotalCoins);
-        write(TotalCoinsTag, std::to_string(P::TotalCoins));
-        // The map's own balance sits under this panel; it must read the same once it closes.
-        if (LevelScreen* map = LevelScreen::instance.get())
-            if (GameObject* coins = map->CoinText.get())
-                if (Text* label = coins->getComponentInChildren<Text>(true))
-                    label->text = std::to_string(P::TotalCoins);
+        // Every balance label (this panel's, the map's under it) follows the spending.
+        Progress::spendCoins(TotalPrice);
         reset(1);
         if (LevelScreen* map = LevelScreen::instance.get())
             map->TrigerPowerupSettings();

@@ -8,6 +8,7 @@
 // end: last the not-enough-coins notice, then the message box (its child 0 holds the label), the
 // skip confirmation, and the group shown only on the map.
 
+#include "hero/Progress.h"
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Object.h"
@@ -78,6 +79,8 @@ public:
     static constexpr int durationOffset = 5; // s a power-up lasts with no segment lit
 
 private:
+    void showBalance();
+    Progress::Listening balance_ = Progress::listen(Progress::Key::TotalCoins, [this] { showBalance(); });
     enum Item { MagnetItem = 0, DoubleItem = 1, ShieldItem = 2, HammerItem = 3, FireItem = 4 };
 
     static bool inMap();

@@ -7,7 +7,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/reflect/Reflect.h"
-#include "platform/store/SettingsStore.h"
+#include "hero/Progress.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 #include "services/AdsControl.h"
@@ -120,15 +120,16 @@ GameObject* ShopScreen::notice() const {
 }
 
 void ShopScreen::LoadWallet() {
-    auto take = [](const char* key, int& field) {
-        if (Prefs::HasKey(key)) field = Prefs::GetInt(key);
+    using Progress::Key;
+    auto take = [](Key key, int& field) {
+        if (Progress::has(key)) field = Progress::get(key);
     };
-    take("Total_Coins", P::TotalCoins);
-    take("IAPPurchesed", P::IAPPurchesed);
-    take("Coin_Spent", P::CoinsSpent);
-    take("TotalMagnets", P::TotalMagnets);
-    take("Total2x", P::Total2x);
-    take("TotalShields", P::TotalShields);
+    take(Key::TotalCoins, P::TotalCoins);
+    take(Key::Purchases, P::IAPPurchesed);
+    take(Key::CoinsSpent, P::CoinsSpent);
+    take(Key::Magnets, P::TotalMagnets);
+    take(Key::DoubleCoins, P::Total2x);
+    take(Key::Shields, P::TotalShields);
 }
 
 void ShopScreen::start() {
@@ -279,13 +280,11 @@ void ShopScreen::BuyPowerUps() {
         }
     // The player keeps at least one coin.
     if (TotalPrice > 0 && P::TotalCoins - TotalPrice >= 1) {
-        P::UpdatePlayerScore(2, TotalPrice);
+        Progress::spendCoins(TotalPrice);
         P::AddPowerUp(1, TempMag);
         P::AddPowerUp(2, Temp2x);
         P::AddPowerUp(3, TempShield);
         if (LevelManeger* level = LevelManeger::instance.get()) refreshPowerUpButtons(level->gameObject());
-        P::TotalCoins -= TotalPrice;
-        Prefs::SetInt("Total_Coins", P::TotalCoins);
         SetShop();
         showMessage("Thank you", "Purchase Successful");
         return;

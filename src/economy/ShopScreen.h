@@ -10,6 +10,7 @@
 // label, child 3 the counter (its child 2 holds the count label as child 0). The third item of
 // the third tab is the no-ads item.
 
+#include "hero/Progress.h"
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Object.h"
@@ -82,6 +83,8 @@ public:
     GameObject* panel() const;
 
 private:
+    // Every change of the balance shows at once, whether the shop is open or waiting.
+    Progress::Listening balance_ = Progress::listen(Progress::Key::TotalCoins, [this] { ShowBalance(); });
     Transform* panelChild(int index) const;
     GameObject* noAdsItem() const;
     GameObject* notice() const;

@@ -10,7 +10,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/reflect/Reflect.h"
-#include "platform/store/SettingsStore.h"
+#include "hero/Progress.h"
 #include "shell/SoundManeger.h"
 
 namespace {
@@ -60,7 +60,7 @@ void TrigerHandler::collectHammer() {
     if (SoundManeger* sound = SoundManeger::find()) sound->PlaySFX(weaponCue);
     PlayerManeger::HammerReady = true;
     PlayerManeger::Projectile = 1;
-    Prefs::SetInt("HammerBtn", 1);
+    Progress::set(Progress::Key::HammerButton, 1);
     PlayerManeger::switchWeapon(1);
     PlayerManeger::WeaponInventory(1);
     if (Initialization* init = Initialization::instance.get()) init->LoadWeapons();
@@ -71,7 +71,7 @@ void TrigerHandler::collectFire() {
     if (SoundManeger* sound = SoundManeger::find()) sound->PlaySFX(weaponCue);
     PlayerManeger::FireReady = true;
     PlayerManeger::Projectile = 0;
-    Prefs::SetInt("FireBtn", 1);
+    Progress::set(Progress::Key::FireButton, 1);
     PlayerManeger::switchWeapon(0);
     PlayerManeger::WeaponInventory(2);
     if (Initialization* init = Initialization::instance.get()) init->LoadWeapons();

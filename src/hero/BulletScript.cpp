@@ -10,7 +10,7 @@
 #include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/reflect/Reflect.h"
-#include "platform/store/SettingsStore.h"
+#include "hero/Progress.h"
 
 #include <algorithm>
 #include <string>
@@ -32,11 +32,11 @@ void BulletScript::start() {
     if (Damage.size() < 2) Damage.resize(2);
     Damage[0] = 2.0f * float(PlayerManeger::FireDamage) + 16;
     Damage[1] = 2.0f * float(PlayerManeger::HammerDamage) + 7;
-    if (int stored = Prefs::GetInt("Selected_bullet"); stored != 0) {
+    if (int stored = Progress::get(Progress::Key::SelectedWeapon); stored != 0) {
         PlayerManeger::Projectile = stored;
     } else {
         PlayerManeger::Projectile = 0;
-        Prefs::SetInt("Selected_bullet", 0);
+        Progress::set(Progress::Key::SelectedWeapon, 0);
     }
     if (PlayerManeger::Projectile == 0) Destroy(gameObject(), DestroyTime);
 }

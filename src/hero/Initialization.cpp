@@ -3,11 +3,11 @@
 #include "hero/MovementPlayer.h"
 #include "hero/PlayerManeger.h"
 #include "hero/PowerUps.h"
+#include "hero/Progress.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/Log.h"
 #include "platform/core/Transform.h"
 #include "platform/reflect/Reflect.h"
-#include "platform/store/SettingsStore.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
@@ -50,71 +50,74 @@ REFLECT_COMPONENT(Initialization) {
 
 namespace {
 
-constexpr int minDuration = 5; // s; a power-up never runs shorter
+using Progress::Key;
 
 /// A stored value, or the first-run value written back when the key holds 0 (absent reads 0).
-void loadOrFirstRun(const char* key, int& field, int firstRun) {
-    int stored = Prefs::GetInt(key);
+void loadOrFirstRun(Key key, int& field) {
+    const int firstRun = Progress::info(key).firstRun;
+    int stored = Progress::get(key);
     if (stored != 0) {
         field = stored;
     } else {
         field = firstRun;
-        Prefs::SetInt(key, firstRun);
+        Progress::set(key, firstRun);
     }
 }
 
-void loadDuration(const char* key, int& field) {
-    int stored = Prefs::GetInt(key);
+/// A power-up never runs shorter than its first-run duration.
+void loadDuration(Key key, int& field) {
+    const int minDuration = Progress::info(key).firstRun;
+    int stored = Progress::get(key);
     if (stored < minDuration) {
         field = minDuration;
-        Prefs::SetInt(key, minDuration);
+        Progress::set(key, minDuration);
     } else {
         field = stored;
     }
 }
 
 /// Stocks are always written back, even when they were there.
-void loadStock(const char* key, int& field) {
-    int stored = Prefs::GetInt(key);
+void loadStock(Key key, int& field) {
+    int stored = Progress::get(key);
     field = stored != 0 ? stored : 0;
-    Prefs::SetInt(key, field);
+    Progress::set(key, field);
 }
 
 } // namespace
 
 void Initialization::start() {
     LoadPowerUpDuration();
-    if (DeleteSave) Prefs::DeleteAll();
+    if (DeleteSave) Progress::wipe();
     instance = this;
 
     using P = PlayerManeger;
-    loadOrFirstRun("IAPPurchesed", P::IAPPurchesed, 0);
-    loadOrFirstRun("Enemies_killed", P::EnemiesKilled, 0);
-    loadOrFirstRun("TimesPlayed", P::TimesPlayed, 0);
-    loadOrFirstRun("AnimalRescued", P::AnimalRescued, 0);
-    loadOrFirstRun("Coin_Spent", P::CoinsSpent, 0);
-    loadOrFirstRun("Coins_collected", P::CoinsCollected, 0);
-    loadOrFirstRun("Total_Score", P::TotalScore, 0);
-    loadOrFirstRun("Unlocked_Level", P::LevelUnlocked, 0);
-    loadOrFirstRun("Total_Coins", P::TotalCoins, 0);
-    loadOrFirstRun("Player_Health", P::TotalHealth, 3);
-    loadOrFirstRun("Player_Energy", P::TotalEnergy, 3);
-    loadOrFirstRun("Experience", P::PlayerExperience, 0);
-    loadOrFirstRun("Level", P::Level, 1);
+    loadOrFirstRun(Key::Purchases, P::IAPPurchesed);
+    loadOrFirstRun(Key::EnemiesKilled, P::EnemiesKilled);
+    loadOrFirstRun(Key::TimesPlayed, P::TimesPlayed);
+    loadOrFirstRun(Key::AnimalsRescued, P::AnimalRescued);
+    loadOrFirstRun(Key::CoinsSpent, P::CoinsSpent);
+    loadOrFirstRun(Key::CoinsCollected, P::CoinsCollected);
+    loadOrFirstRun(Key::TotalScore, P::TotalScore);
+    loadOrFirstRun(Key::UnlockedLevel, P::LevelUnlocked);
+    loadOrFirstRun(Key::TotalCoins, P::TotalCoins);
+    loadOrFirstRun(Key::Health, P::TotalHealth);
+    loadOrFirstRun(Key::Energy, P::TotalEnergy);
+    loadOrFirstRun(Key::Experience, P::PlayerExperience);
+    loadOrFirstRun(Key::HeroLevel, P::Level);
 
-    P::FireReady = Prefs::GetInt("FireBtn") == 1;
-    P::HammerReady = Prefs::GetInt("HammerBtn") == 1;
+    P::FireReady = Progress::get(Key::FireButton) == 1;
+    P::HammerReady = Progress::get(Key::HammerButton) == 1;
 
-    if (Prefs::GetInt("TotalMagnets") != 0) Log::trace("Magnets");
-    loadStock("TotalMagnets", P::TotalMagnets);
-    loadStock("Total2x", P::Total2x);
-    loadStock("TotalShields", P::TotalShields);
+    if (Progress::get(Key::Magnets) != 0) Log::trace("Magnets");
+    loadStock(Key::Magnets, P::TotalMagnets);
+    loadStock(Key::DoubleCoins, P::Total2x);
+    loadStock(Key::Shields, P::TotalShields);
 
     // An absent count keeps the field as it is (0 on a fresh run) and writes it.
-    if (int weapons = Prefs::GetInt("WeaponsUnlocked"); weapons != 0)
+    if (int weapons = Progress::get(Key::WeaponsUnlocked); weapons != 0)
         P::WeaponsUnlocked = weapons;
     else
-        Prefs::SetInt("WeaponsUnlocked", P::WeaponsUnlocked);
+        Progress::set(Key::WeaponsUnlocked, P::WeaponsUnlocked);
 
     LoadPlayerStats();
     // Again, so that the minimum durations are stored even after a DeleteSave wipe.
@@ -123,11 +126,11 @@ void Initialization::start() {
 
 void Initialization::LoadPowerUpDuration() {
     using P = PlayerManeger;
-    loadDuration("MagnetDuration", P::MagnetDuration);
-    loadOrFirstRun("FireDamage", P::FireDamage, 0);
-    loadOrFirstRun("Hammerdamage", P::HammerDamage, 0);
-    loadDuration("Duration2x", P::Duration2x);
-    loadDuration("ShieldDuration", P::ShieldDuration);
+    loadDuration(Key::MagnetDuration, P::MagnetDuration);
+    loadOrFirstRun(Key::FireDamage, P::FireDamage);
+    loadOrFirstRun(Key::HammerDamage, P::HammerDamage);
+    loadDuration(Key::DoubleCoinsDuration, P::Duration2x);
+    loadDuration(Key::ShieldDuration, P::ShieldDuration);
 
     MovementPlayer* hero = player.get();
     if (!hero) return;
@@ -218,7 +221,7 @@ void Initialization::LoadLevels() {
             continue;
         }
         GameObject* object = button->gameObject();
-        const int stars = Prefs::GetInt("LevelStars" + std::to_string(i));
+        const int stars = Progress::stars(i);
         for (int s = 0; s < stars; ++s) showChild(object, s, true);
         centreStars(size_t(i), object, stars);
         button->interactable = true;
@@ -230,7 +233,7 @@ void Initialization::LoadLevels() {
         if (auto* image = object->getComponent<Image>()) image->color = Color::white();
     }
     // The next level to play pulses.
-    const int next = Prefs::GetInt("Unlocked_Level");
+    const int next = Progress::get(Key::UnlockedLevel);
     if (next >= 0 && next < buttons)
         if (Button* button = LevelWorld1[size_t(next)].get())
             if (auto* pulse = button->gameObject()->getComponent<Animator>()) pulse->setEnabled(true);
@@ -262,7 +265,7 @@ void Initialization::centreStars(size_t button, GameObject* object, int shown) {
 
 void Initialization::LoadWeapons() {
     using P = PlayerManeger;
-    const int selected = Prefs::GetInt("Selected_bullet");
+    const int selected = Progress::get(Key::SelectedWeapon);
     if (selected == 0) {
         if (!P::FireReady) {
             show(ShootHammer, false);

@@ -3,6 +3,7 @@
 #include "hero/Initialization.h"
 #include "hero/MovementPlayer.h"
 #include "hero/PowerUps.h"
+#include "hero/Progress.h"
 #include "level/CameraMovement.h"
 #include "level/GameLayers.h"
 #include "level/LevelManeger.h"
@@ -12,7 +13,6 @@
 #include "platform/physics/Physics.h"
 #include "platform/reflect/Reflect.h"
 #include "platform/services/GameServices.h"
-#include "platform/store/SettingsStore.h"
 #include "services/GPGSIds.h"
 #include "shell/SoundManeger.h"
 
@@ -52,7 +52,6 @@ REFLECT_COMPONENT(PlayerManeger) {
 namespace {
 
 constexpr int killCue = 22;
-int addClamped(int counter, int amount);
 
 Initialization* findInit() {
     GameObject* camera = GameObject::FindWithTag("MainCamera");
@@ -69,9 +68,8 @@ void PlayerManeger::IncreasePlayerLevel(int a, int Score) {
     MovementPlayer::Score += Score;
     if (Level > maxExperienceLevel) return;
 
-    PlayerExperience += a;
+    Progress::gainExperience(a);
     Log::trace("Score " + std::to_string(MovementPlayer::Score));
-    Prefs::SetInt("Experience", PlayerExperience);
     if (PlayerExperience >= LevelIncreaseFactor * Level) {
         // The hero passes through enemies until the level-up is placed.
         Physics::ignoreLayerCollision(GameLayer::Hero, GameLayer::Enemy, true);
@@ -89,48 +87,49 @@ void PlayerManeger::switchWeapon(int a) {
         if (GameObject* fire = init->ShootFire.get()) fire->setActive(a == 0);
         if (GameObject* hammer = init->ShootHammer.get()) hammer->setActive(isHammer(a));
     }
-    Prefs::SetInt("Selected_bullet", a);
+    Progress::set(Progress::Key::SelectedWeapon, a);
 }
 
 void PlayerManeger::WeaponInventory(int a) {
     WeaponsUnlocked = a;
-    Prefs::SetInt("WeaponsUnlocked", WeaponsUnlocked);
+    Progress::set(Progress::Key::WeaponsUnlocked, WeaponsUnlocked);
 }
 
 void PlayerManeger::PowersUpgrade() {
-    Prefs::SetInt("MagnetDuration", MagnetDuration);
+    Progress::set(Progress::Key::MagnetDuration, MagnetDuration);
     if (CameraMovement* camera = CameraMovement::instance.get())
         if (GameObject* hero = camera->player.get()) {
             Transform& t = hero->transform();
             if (t.childCount() > 0)
                 if (auto* powers = t.getChild(0)->gameObject()->getComponent<PowerUps>()) powers->setPowerUps();
         }
-    Prefs::SetInt("Duration2x", Duration2x);
-    Prefs::SetInt("ShieldDuration", ShieldDuration);
+    Progress::set(Progress::Key::DoubleCoinsDuration, Duration2x);
+    Progress::set(Progress::Key::ShieldDuration, ShieldDuration);
 }
 
 void PlayerManeger::WeaponsUpgrade() {
-    Prefs::SetInt("FireDamage", FireDamage);
-    Prefs::SetInt("Hammerdamage", HammerDamage);
+    Progress::set(Progress::Key::FireDamage, FireDamage);
+    Progress::set(Progress::Key::HammerDamage, HammerDamage);
 }
 
 void PlayerManeger::IncreasePlayerHealth(int a) {
     TotalHealth = a;
-    Prefs::SetInt("Player_Health", TotalHealth);
+    Progress::set(Progress::Key::Health, TotalHealth);
 }
 
 void PlayerManeger::IncreasePlayerEnergy(int a) {
     TotalEnergy = a;
-    Prefs::SetInt("Player_Energy", TotalEnergy);
+    Progress::set(Progress::Key::Energy, TotalEnergy);
 }
 
 void PlayerManeger::AddPowerUp(int b, int a) {
     int* stock = b == 1 ? &TotalMagnets : b == 2 ? &Total2x : b == 3 ? &TotalShields : nullptr;
-    const char* key = b == 1 ? "TotalMagnets" : b == 2 ? "Total2x" : "TotalShields";
+    using K = Progress::Key;
+    const K key = b == 1 ? K::Magnets : b == 2 ? K::DoubleCoins : K::Shields;
     if (!stock) return;
     if (*stock < stockLimit) {
-        *stock = addClamped(*stock, a);
-        Prefs::SetInt(key, *stock);
+        *stock = Progress::addSaturated(*stock, a);
+        Progress::set(key, *stock);
     } else {
         Log::trace("TotalMagnet Full " + std::to_string(*stock));
     }
@@ -138,11 +137,12 @@ void PlayerManeger::AddPowerUp(int b, int a) {
 
 void PlayerManeger::DeductPowerUp(int b) {
     int* stock = b == 1 ? &TotalMagnets : b == 2 ? &TotalShields : b == 3 ? &Total2x : nullptr;
-    const char* key = b == 1 ? "TotalMagnets" : b == 2 ? "TotalShields" : "Total2x";
+    using K = Progress::Key;
+    const K key = b == 1 ? K::Magnets : b == 2 ? K::Shields : K::DoubleCoins;
     if (!stock) return;
     if (*stock > 0 && *stock < stockLimit) {
         *stock -= 1;
-        Prefs::SetInt(key, *stock);
+        Progress::set(key, *stock);
     } else {
         Log::trace(std::string(b == 2 ? "TotalMagnet less than minimum " : "TotalMagnet Full ") +
                   std::to_string(*stock));
@@ -151,28 +151,19 @@ void PlayerManeger::DeductPowerUp(int b) {
 
 void PlayerManeger::LoadHUD() {
     Level += 1;
-    Prefs::SetInt("Level", Level);
+    Progress::set(Progress::Key::HeroLevel, Level);
     PlayerExperience = 0;
-    Prefs::SetInt("Experience", PlayerExperience);
+    Progress::set(Progress::Key::Experience, PlayerExperience);
     if (Initialization* live = Initialization::instance.get()) live->LoadPlayerStats();
     Log::trace("LoadPlayerStats");
 }
 
 void PlayerManeger::UnlockLevel(int lvl) {
     LevelUnlocked = lvl;
-    Prefs::SetInt("Unlocked_Level", LevelUnlocked);
+    Progress::set(Progress::Key::UnlockedLevel, LevelUnlocked);
 }
 
 namespace {
-
-// Counters saturate instead of wrapping: a huge amount from a bad caller must not turn a lifetime
-// total negative.
-int addClamped(int counter, int amount) {
-    long long sum = (long long)counter + amount;
-    if (sum > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
-    if (sum < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
-    return int(sum);
-}
 
 void achievement(const std::string& id) {
     GameServices::current().reportAchievement(id, 100.0);
@@ -188,14 +179,14 @@ void PlayerManeger::UpdatePlayerScore(int a, int b) {
     // made good by the next one of the same kind.
     switch (a) {
     case 1:
-        EnemiesKilled = addClamped(EnemiesKilled, 1);
-        Prefs::SetInt("Enemies_killed", EnemiesKilled);
+        EnemiesKilled = Progress::addSaturated(EnemiesKilled, 1);
+        Progress::set(Progress::Key::EnemiesKilled, EnemiesKilled);
         if (EnemiesKilled >= 5) achievement(GPGSIds::achievement_kill_5_enemies);
         score(GPGSIds::leaderboard_total_enemies_killed, EnemiesKilled);
         break;
     case 2:
-        CoinsSpent = addClamped(CoinsSpent, b);
-        Prefs::SetInt("Coin_Spent", CoinsSpent);
+        CoinsSpent = Progress::addSaturated(CoinsSpent, b);
+        Progress::set(Progress::Key::CoinsSpent, CoinsSpent);
         score(GPGSIds::leaderboard_coins_spent, CoinsSpent);
         if (CoinsSpent >= 100) achievement(GPGSIds::achievement_spend_100_coins);
         if (CoinsSpent >= 1000) achievement(GPGSIds::achievement_spend_1000_coins);
@@ -203,8 +194,8 @@ void PlayerManeger::UpdatePlayerScore(int a, int b) {
         if (CoinsSpent >= 5000) achievement(GPGSIds::achievement_spend_5000_coins);
         break;
     case 3:
-        CoinsCollected = addClamped(CoinsCollected, b);
-        Prefs::SetInt("Coins_collected", CoinsCollected);
+        CoinsCollected = Progress::addSaturated(CoinsCollected, b);
+        Progress::set(Progress::Key::CoinsCollected, CoinsCollected);
         if (CoinsCollected >= 100) achievement(GPGSIds::achievement_collect_100_coins);
         if (CoinsCollected >= 500) achievement(GPGSIds::achievement_collect_500_coins);
         if (CoinsCollected >= 1000) achievement(GPGSIds::achievement_collect_1000_coins);
@@ -213,21 +204,21 @@ void PlayerManeger::UpdatePlayerScore(int a, int b) {
         score(GPGSIds::leaderboard_total_coins_collected, CoinsCollected);
         break;
     case 4:
-        TotalScore = addClamped(TotalScore, b);
-        Prefs::SetInt("Total_Score", TotalScore);
+        TotalScore = Progress::addSaturated(TotalScore, b);
+        Progress::set(Progress::Key::TotalScore, TotalScore);
         score(GPGSIds::leaderboard_top_score, TotalScore);
         break;
     case 5:
-        TimesPlayed = addClamped(TimesPlayed, 1);
-        Prefs::SetInt("TimesPlayed", TimesPlayed);
+        TimesPlayed = Progress::addSaturated(TimesPlayed, 1);
+        Progress::set(Progress::Key::TimesPlayed, TimesPlayed);
         score(GPGSIds::leaderboard_times_played, TimesPlayed);
         if (TimesPlayed >= 50) achievement(GPGSIds::achievement_played_50_times);
         if (TimesPlayed >= 100) achievement(GPGSIds::achievement_played_100_times);
         if (TimesPlayed >= 250) achievement(GPGSIds::achievement_played_250_times);
         break;
     case 6:
-        AnimalRescued = addClamped(AnimalRescued, 1);
-        Prefs::SetInt("AnimalRescued", AnimalRescued);
+        AnimalRescued = Progress::addSaturated(AnimalRescued, 1);
+        Progress::set(Progress::Key::AnimalsRescued, AnimalRescued);
         achievement(GPGSIds::achievement_rescue_first_animal);
         if (AnimalRescued >= 5) achievement(GPGSIds::achievement_rescue_5_animals);
         // Unlocks at the sixteenth rescue: the id's name lags its threshold by one.

@@ -7,7 +7,7 @@
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
 #include "platform/reflect/Reflect.h"
-#include "platform/store/SettingsStore.h"
+#include "hero/Progress.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
@@ -32,7 +32,6 @@ using P = PlayerManeger;
 constexpr int magnetKind = 1, doubleKind = 2, shieldKind = 3; // AddPowerUp's kinds
 // The hero level whose level-up reward was paid. A skipped level-up leaves the experience at the
 // need, so the next kill offers the same level-up again; its reward must not be paid twice.
-constexpr const char* rewardPaidKey = "LevelUpRewardPaid";
 
 Text* labelAt(GameObject* root, std::initializer_list<int> path) {
     if (!root) return nullptr;
@@ -52,7 +51,7 @@ void PreLevelUp::onEnable() {
     const int level = P::Level;
     if (Text* label = labelAt(gameObject(), {0, 1})) label->text = std::to_string(level);
     Magnet = Coin2x = Shield = Coins = false;
-    const bool pay = Prefs::GetInt(rewardPaidKey) != level;
+    const bool pay = Progress::get(Progress::Key::LevelUpRewardPaid) != level;
     int amount = 1;
     if (level % 10 == 0) {
         if (pay) P::AddPowerUp(shieldKind, 1);
@@ -66,12 +65,11 @@ void PreLevelUp::onEnable() {
     } else {
         amount = level % 2 == 0 ? bigCoins : smallCoins;
         if (pay) {
-            P::TotalCoins += amount;
-            Prefs::SetInt("Total_Coins", P::TotalCoins);
+            Progress::earnCoins(amount);
         }
         Coins = true;
     }
-    if (pay) Prefs::SetInt(rewardPaidKey, level);
+    if (pay) Progress::set(Progress::Key::LevelUpRewardPaid, level);
     if (Text* label = labelAt(gameObject(), {0, 4, 1})) label->text = "You have earned " + std::to_string(amount) + " X";
     update();
 }

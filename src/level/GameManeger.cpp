@@ -69,7 +69,7 @@ void GameManeger::Restart() {
 }
 
 void GameManeger::OnResume() {
-    if (SoundManeger::settingOn("Music"))
+    if (SoundManeger::settingOn(Progress::Key::Music))
         if (auto* music = getComponent<AudioSource>()) music->play();
     Statemachine::State(GameState::Resume);
 }

@@ -146,7 +146,7 @@ void LevelManeger::backPlaying() {
 }
 
 void LevelManeger::resumeMusic() const {
-    if (SoundManeger::settingOn("Music"))
+    if (SoundManeger::settingOn(Progress::Key::Music))
         if (auto* music = getComponent<AudioSource>()) music->play();
 }
 

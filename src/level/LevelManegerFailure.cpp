@@ -10,7 +10,7 @@
 #include "platform/core/Time.h"
 #include "platform/reflect/Reflect.h"
 #include "platform/services/local/TestAdvertScreen.h"
-#include "platform/store/SettingsStore.h"
+#include "hero/Progress.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 #include "services/AdsControl.h"
@@ -176,13 +176,10 @@ void LevelManeger::StartRevive(int kind) {
         return;
     }
     if (kind == 2) {
-        if (PlayerManeger::TotalCoins < ReviveCost) {
+        if (!Progress::spendCoins(ReviveCost)) {
             show(BuyCoinsPopup, true);
             return;
         }
-        PlayerManeger::TotalCoins -= ReviveCost;
-        PlayerManeger::UpdatePlayerScore(2, ReviveCost);
-        Prefs::SetInt("Total_Coins", PlayerManeger::TotalCoins);
         ReviveCost = ReviveCost > INT_MAX / 2 ? INT_MAX : ReviveCost * 2;
         setReviveCostLabel();
         Revieved = true;

@@ -14,7 +14,7 @@
 #include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/services/GameServices.h"
-#include "platform/store/SettingsStore.h"
+#include "hero/Progress.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 #include "services/AdsControl.h"
@@ -64,12 +64,10 @@ void LevelManeger::completeLevel() {
     GameServices::current().reportAchievement(GPGSIds::achievement_clear_level_1, 100.0);
     int coins = h ? h->CoinsCount : 0;
     PlayerManeger::UpdatePlayerScore(3, coins);
-    PlayerManeger::TotalCoins += coins;
-    Prefs::SetInt("Total_Coins", PlayerManeger::TotalCoins);
+    Progress::earnCoins(coins);
 
     int stars = starsEarned();
-    std::string key = "LevelStars" + std::to_string(CurrentLevel);
-    if (stars > Prefs::GetInt(key)) Prefs::SetInt(key, stars);
+    Progress::raiseStars(CurrentLevel, stars);
     // Cue 4 has no clip: with the clip cleared above the panel stays quiet.
     playMusic(4);
     startRoutine(StarUnlock(stars));

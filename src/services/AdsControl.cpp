@@ -8,7 +8,7 @@
 #include "platform/device/Device.h"
 #include "platform/reflect/Reflect.h"
 #include "platform/services/ServicesConfig.h"
-#include "platform/store/SettingsStore.h"
+#include "hero/Progress.h"
 #include "services/AppDetails.h"
 #include "services/ChartboostManager.h"
 #include "services/IronSourceManager.h"
@@ -65,7 +65,7 @@ void AdsControl::awake() {
     ShouldBanner = false;
     _instance = this;
     // The no-ads purchase lasts beyond the run in which it was made.
-    if (Prefs::GetInt("NO_ADS") == 1) NoADS = true;
+    if (Progress::get(Progress::Key::NoAds) == 1) NoADS = true;
     Ref<AdsControl> self = this;
     listener_ = admobNetwork().addListener([self](const AdNotice& n) {
         if (AdsControl* a = self.get()) a->onAdMobNotice(n);

@@ -1,6 +1,5 @@
 #include "services/CloudSaver.h"
 
-#include "economy/CoinLabels.h"
 #include "economy/ShopScreen.h"
 #include "hero/Initialization.h"
 #include "hero/PlayerManeger.h"
@@ -10,7 +9,7 @@
 #include "platform/core/Time.h"
 #include "platform/device/Device.h"
 #include "platform/reflect/Reflect.h"
-#include "platform/store/SettingsStore.h"
+#include "hero/Progress.h"
 #include "platform/ui/Text.h"
 
 #include <chrono>
@@ -49,46 +48,43 @@ enum class RestoreRule {
     Floor,   // below the power-up floor (0..4) keeps the stored value
 };
 
-// The store keys a saved game carries, spelt as the rest of the game spells them. Collect and
-// Restore both walk this one table, so a key can only be misspelt in one place.
-// Upper bounds are what no play can reach (the game's own limits are lower), so that a save
-// from a later build with more upgrades still restores while hostile values are refused.
+// The store keys a saved game carries. Collect and Restore both walk this one table; each key's
+// range is its declared one, what no play reaches but a save from a later build with more
+// upgrades may, so such a save still restores while hostile values are refused.
 struct SavedKey {
-    const char* key;
+    Progress::Key key;
     const char* field;
     int SaveData::*member;
     RestoreRule rule;
-    int min, max;
 };
 
-constexpr int anyCount = std::numeric_limits<int>::max(); // lifetime counters saturate there
+using Progress::Key;
 
 const SavedKey savedKeys[] = {
     // In the order a restore writes them.
-    {"Total_Coins", "TotalCoins", &SaveData::TotalCoins, RestoreRule::NonZero, 0, 1000000000},
-    {"Level", "Level", &SaveData::Level, RestoreRule::NonZero, 1, PlayerManeger::maxExperienceLevel + 1},
-    {"Unlocked_Level", "LevelUnlocked", &SaveData::LevelUnlocked, RestoreRule::NonZero, 0,
-     CloudSaver::maxStarEntries},
+    {Key::TotalCoins, "TotalCoins", &SaveData::TotalCoins, RestoreRule::NonZero},
+    {Key::HeroLevel, "Level", &SaveData::Level, RestoreRule::NonZero},
+    {Key::UnlockedLevel, "LevelUnlocked", &SaveData::LevelUnlocked, RestoreRule::NonZero},
     // Weapon kind 2, from older stores and saves, plays as the hammer.
-    {"Selected_bullet", "Projectile", &SaveData::Projectile, RestoreRule::Always, 0, 2},
-    {"Duration2x", "Duration2x", &SaveData::Duration2x, RestoreRule::Floor, 5, 1000},
-    {"ShieldDuration", "ShieldDuration", &SaveData::ShieldDuration, RestoreRule::Floor, 5, 1000},
-    {"MagnetDuration", "MagnetDuration", &SaveData::MagnetDuration, RestoreRule::Floor, 5, 1000},
-    {"FireDamage", "FireDamage", &SaveData::FireDamage, RestoreRule::NonZero, 0, 100},
-    {"Hammerdamage", "HammerDamage", &SaveData::HammerDamage, RestoreRule::NonZero, 0, 100},
-    {"Total2x", "Total2x", &SaveData::Total2x, RestoreRule::NonZero, 0, 10000},
-    {"TotalMagnets", "TotalMagnets", &SaveData::TotalMagnets, RestoreRule::NonZero, 0, 10000},
-    {"TotalShields", "TotalShields", &SaveData::TotalShields, RestoreRule::NonZero, 0, 10000},
-    {"WeaponsUnlocked", "WeaponsUnlocked", &SaveData::WeaponsUnlocked, RestoreRule::NonZero, 0, 2},
-    {"Player_Health", "TotalHealth", &SaveData::TotalHealth, RestoreRule::NonZero, 1, 100},
-    {"Player_Energy", "TotalEnergy", &SaveData::TotalEnergy, RestoreRule::NonZero, 1, 100},
-    {"Total_Score", "TotalScore", &SaveData::TotalScore, RestoreRule::NonZero, 0, anyCount},
-    {"Coins_collected", "CoinsCollected", &SaveData::CoinsCollected, RestoreRule::NonZero, 0, anyCount},
-    {"Coin_Spent", "CoinsSpent", &SaveData::CoinsSpent, RestoreRule::NonZero, 0, anyCount},
-    {"AnimalRescued", "AnimalRescued", &SaveData::AnimalRescued, RestoreRule::NonZero, 0, anyCount},
-    {"TimesPlayed", "TimesPlayed", &SaveData::TimesPlayed, RestoreRule::NonZero, 0, anyCount},
-    {"Enemies_killed", "EnemiesKilled", &SaveData::EnemiesKilled, RestoreRule::NonZero, 0, anyCount},
-    {"Experience", "PlayerExperience", &SaveData::PlayerExperience, RestoreRule::Never, 0, anyCount},
+    {Key::SelectedWeapon, "Projectile", &SaveData::Projectile, RestoreRule::Always},
+    {Key::DoubleCoinsDuration, "Duration2x", &SaveData::Duration2x, RestoreRule::Floor},
+    {Key::ShieldDuration, "ShieldDuration", &SaveData::ShieldDuration, RestoreRule::Floor},
+    {Key::MagnetDuration, "MagnetDuration", &SaveData::MagnetDuration, RestoreRule::Floor},
+    {Key::FireDamage, "FireDamage", &SaveData::FireDamage, RestoreRule::NonZero},
+    {Key::HammerDamage, "HammerDamage", &SaveData::HammerDamage, RestoreRule::NonZero},
+    {Key::DoubleCoins, "Total2x", &SaveData::Total2x, RestoreRule::NonZero},
+    {Key::Magnets, "TotalMagnets", &SaveData::TotalMagnets, RestoreRule::NonZero},
+    {Key::Shields, "TotalShields", &SaveData::TotalShields, RestoreRule::NonZero},
+    {Key::WeaponsUnlocked, "WeaponsUnlocked", &SaveData::WeaponsUnlocked, RestoreRule::NonZero},
+    {Key::Health, "TotalHealth", &SaveData::TotalHealth, RestoreRule::NonZero},
+    {Key::Energy, "TotalEnergy", &SaveData::TotalEnergy, RestoreRule::NonZero},
+    {Key::TotalScore, "TotalScore", &SaveData::TotalScore, RestoreRule::NonZero},
+    {Key::CoinsCollected, "CoinsCollected", &SaveData::CoinsCollected, RestoreRule::NonZero},
+    {Key::CoinsSpent, "CoinsSpent", &SaveData::CoinsSpent, RestoreRule::NonZero},
+    {Key::AnimalsRescued, "AnimalRescued", &SaveData::AnimalRescued, RestoreRule::NonZero},
+    {Key::TimesPlayed, "TimesPlayed", &SaveData::TimesPlayed, RestoreRule::NonZero},
+    {Key::EnemiesKilled, "EnemiesKilled", &SaveData::EnemiesKilled, RestoreRule::NonZero},
+    {Key::Experience, "PlayerExperience", &SaveData::PlayerExperience, RestoreRule::Never},
 };
 
 } // namespace
@@ -196,12 +192,12 @@ void CloudSaver::OnSavedGameSelected(ServicesStatus status, const SavedGameMetad
 SaveData CloudSaver::Collect() {
     SaveData d;
     for (const SavedKey& k : savedKeys)
-        d.*k.member = Prefs::GetInt(k.key);
+        d.*k.member = Progress::get(k.key);
 
     int entries = d.LevelUnlocked;
     if (entries < 0) entries = 0;
     if (entries > maxStarEntries) {
-        Log::error(cat("cloud save: stored \"Unlocked_Level\" ", entries,
+        Log::error(cat("cloud save: stored \"", Progress::name(Key::UnlockedLevel), "\" ", entries,
                        " is more levels than a record holds; saving the stars of the first ",
                        maxStarEntries));
         entries = maxStarEntries;
@@ -210,7 +206,7 @@ SaveData CloudSaver::Collect() {
     d.Stars.assign(size_t(entries), 0);
     for (int i = 0; i < entries; ++i) {
         if (levels >= 0 && i >= levels) break;
-        int stars = Prefs::GetInt(cat("LevelStars", i));
+        int stars = Progress::stars(i);
         if (stars > 0) d.Stars[size_t(i)] = stars;
     }
     return d;
@@ -219,20 +215,21 @@ SaveData CloudSaver::Collect() {
 bool CloudSaver::Restore(const SaveData& d, std::string& why) {
     // Everything is checked before anything is written, and the writes go in together: a record
     // is taken whole or not at all.
-    SettingsBatch batch;
-    int unlocked = Prefs::GetInt("Unlocked_Level");
+    Progress::Writes batch;
+    int unlocked = Progress::get(Key::UnlockedLevel);
     for (const SavedKey& k : savedKeys) {
         int value = d.*k.member;
         if (k.rule == RestoreRule::Never) continue;
         if (k.rule == RestoreRule::NonZero && value == 0) continue;
-        if (k.rule == RestoreRule::Floor && value >= 0 && value < k.min) continue;
-        if (value < k.min || value > k.max) {
-            why = cat("field \"", k.field, "\" (store key \"", k.key, "\"): ", value, " is outside ", k.min,
-                      "..", k.max);
+        const Progress::KeyInfo& declared = Progress::info(k.key);
+        if (k.rule == RestoreRule::Floor && value >= 0 && value < declared.min) continue;
+        if (!Progress::inRange(k.key, value)) {
+            why = cat("field \"", k.field, "\" (store key \"", declared.name, "\"): ", value, " is outside ",
+                      declared.min, "..", declared.max);
             return false;
         }
-        batch.setInt(k.key, value);
-        if (std::string_view(k.key) == "Unlocked_Level") unlocked = value;
+        batch.set(k.key, value);
+        if (k.key == Key::UnlockedLevel) unlocked = value;
     }
     for (size_t i = 0; i < d.Stars.size(); ++i)
         if (d.Stars[i] < 0 || d.Stars[i] > 3) {
@@ -245,10 +242,9 @@ bool CloudSaver::Restore(const SaveData& d, std::string& why) {
     int levels = LevelCount();
     for (int i = 0; i <= unlocked && size_t(i) < d.Stars.size(); ++i) {
         if (levels >= 0 && i >= levels) break;
-        std::string key = cat("LevelStars", i);
-        if (d.Stars[size_t(i)] > Prefs::GetInt(key)) batch.setInt(key, d.Stars[size_t(i)]);
+        if (d.Stars[size_t(i)] > Progress::stars(i)) batch.setStars(i, d.Stars[size_t(i)]);
     }
-    if (!Prefs::Apply(batch)) {
+    if (!Progress::apply(batch)) {
         why = "the settings store cannot take the values (see the store's message)";
         return false;
     }
@@ -266,9 +262,9 @@ bool CloudSaver::RestoreBytes(const std::vector<uint8_t>& bytes, const std::stri
         Log::error(cat("Cloud save refused: ", source, ": ", error, "; nothing was restored"));
         return false;
     }
-    // The restored balance is the one every coin label shows from now on.
+    // The run's copy of the balance follows the store, and every coin label shows it.
     ShopScreen::LoadWallet();
-    CoinLabels::showBalance();
+    Progress::changed(Key::TotalCoins);
     return true;
 }
 

@@ -1,6 +1,5 @@
 #include "services/IronSourceManager.h"
 
-#include "economy/CoinLabels.h"
 #include "hero/PlayerManeger.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
@@ -8,7 +7,7 @@
 #include "platform/core/Time.h"
 #include "platform/reflect/Reflect.h"
 #include "platform/services/ServicesConfig.h"
-#include "platform/store/SettingsStore.h"
+#include "hero/Progress.h"
 #include "platform/ui/Text.h"
 #include "shell/LevelScreen.h"
 
@@ -143,11 +142,7 @@ void IronSourceManager::GetOfferwallCredits() {
 }
 
 void IronSourceManager::OnCompleteRewardedAdToEarnCoins(int credits) {
-    // Saturating: the balance is an int in the store, and a wrapped one would be a ruined save.
-    long long total = (long long)PlayerManeger::TotalCoins + credits;
-    PlayerManeger::TotalCoins = int(total > INT_MAX ? INT_MAX : total < 0 ? 0 : total);
-    Prefs::SetInt("Total_Coins", PlayerManeger::TotalCoins);
-    CoinLabels::showBalance();
+    Progress::earnCoins(credits);
 }
 
 void IronSourceManager::onNotice(const AdNotice& n) {

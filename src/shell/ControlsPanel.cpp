@@ -6,7 +6,7 @@
 #include "platform/input/Input.h"
 #include "platform/reflect/Reflect.h"
 #include "platform/render/Font.h"
-#include "platform/store/SettingsStore.h"
+#include "hero/Progress.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
@@ -114,12 +114,12 @@ void ControlsPanel::build() {
 
 void ControlsPanel::toggleRumble() {
     // 1 off, 2 on, never set on: the store's rule for the game's switches.
-    Prefs::SetInt("Controls.Rumble", Prefs::GetInt("Controls.Rumble") == 1 ? 2 : 1);
+    Progress::set(Progress::Key::Rumble, Progress::get(Progress::Key::Rumble) == 1 ? 2 : 1);
     refresh();
 }
 
 void ControlsPanel::refresh() {
-    if (Text* t = rumble_.get()) t->text = Prefs::GetInt("Controls.Rumble") == 1 ? "Rumble: off" : "Rumble: on";
+    if (Text* t = rumble_.get()) t->text = Progress::get(Progress::Key::Rumble) == 1 ? "Rumble: off" : "Rumble: on";
     for (Row& r : rows_) {
         const ActionDef* a = Actions::find(r.action);
         if (!a) continue;

@@ -8,7 +8,7 @@
 #include "platform/core/Log.h"
 #include "platform/input/Input.h"
 #include "platform/reflect/Reflect.h"
-#include "platform/store/SettingsStore.h"
+#include "hero/Progress.h"
 
 REFLECT_COMPONENT(LeavePause) {}
 
@@ -44,7 +44,7 @@ void LeavePause::update() {
         AudioSource* m = music();
         musicHeld_ = m && m->isPlaying();
         if (musicHeld_) m->pause();
-        Prefs::Save();
+        Progress::save();
         Log::info("focus lost: play paused, music stopped, store flushed");
     }
     if (gained) {

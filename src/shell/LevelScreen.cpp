@@ -240,6 +240,10 @@ void LevelScreen::TrigerSettings() {
     if (GameObject* panel = Settings.get()) panel->setActive(!panel->activeSelf());
 }
 
+void LevelScreen::showBalance() {
+    showCoins(std::to_string(PlayerManeger::TotalCoins));
+}
+
 void LevelScreen::showCoins(const std::string& text) {
     if (GameObject* coins = CoinText.get())
         if (Text* label = coins->getComponentInChildren<Text>(true)) label->text = text;

@@ -3,6 +3,7 @@
 // one world page of level buttons at a time; a level button launches a level, which hides the map
 // and hands over to the level controller. Level 1 is preceded by the intro strip.
 
+#include "hero/Progress.h"
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Object.h"
@@ -56,6 +57,8 @@ public:
     void PurchasePopupFreeLoader();
 
 private:
+    void showBalance();
+    Progress::Listening balance_ = Progress::listen(Progress::Key::TotalCoins, [this] { showBalance(); });
     void showCoins(const std::string& text);
     void chooseWorld();
     /// The pages in use: those of Worlds whose levels exist (at least the first page).

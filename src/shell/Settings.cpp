@@ -7,7 +7,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/reflect/Reflect.h"
 #include "platform/device/Device.h"
-#include "platform/store/SettingsStore.h"
+#include "hero/Progress.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Slider.h"
 #include "shell/SoundManeger.h"
@@ -29,11 +29,11 @@ namespace {
 
 constexpr int storedOff = 1, storedOn = 2;
 
-void load(const char* key, bool& field) {
-    switch (Prefs::GetInt(key)) {
+void load(Progress::Key key, bool& field) {
+    switch (Progress::get(key)) {
     case 0:
         field = true;
-        Prefs::SetInt(key, storedOn);
+        Progress::set(key, storedOn);
         break;
     case storedOff:
         field = false;
@@ -47,10 +47,10 @@ void load(const char* key, bool& field) {
 }
 
 /// Flips a switch and stores its new state.
-void toggle(const char* key, bool& field) {
+void toggle(Progress::Key key, bool& field) {
     bool wasOn = field;
     field = !field;
-    Prefs::SetInt(key, wasOn ? storedOff : storedOn);
+    Progress::set(key, wasOn ? storedOff : storedOn);
 }
 
 } // namespace
@@ -62,9 +62,9 @@ void Settings::start() {
 void Settings::setUpOnce() {
     if (setUp_) return;
     setUp_ = true;
-    load("Music", Music);
-    load("SFX", SFX);
-    load("Vibrate", Vibrate);
+    load(Progress::Key::Music, Music);
+    load(Progress::Key::Sfx, SFX);
+    load(Progress::Key::Vibrate, Vibrate);
     setButtons();
     if (Text* version = VersionText.get()) version->text = "Version " + Device::appVersion();
 }
@@ -72,8 +72,8 @@ void Settings::setUpOnce() {
 namespace {
 
 // A switch turned on with its volume at 0 comes back at full volume: on and silent is no state.
-void wakeVolume(const char* key, bool on) {
-    if (on && SoundManeger::volumeSetting(key) == 0) Prefs::SetInt(key, 100);
+void wakeVolume(Progress::Key key, bool on) {
+    if (on && SoundManeger::volumeSetting(key) == 0) Progress::set(key, 100);
 }
 
 } // namespace
@@ -82,8 +82,8 @@ void Settings::changeSettings(int a) {
     setUpOnce();
     switch (a) {
     case 1:
-        toggle("Music", Music);
-        wakeVolume("MusicVolume", Music);
+        toggle(Progress::Key::Music, Music);
+        wakeVolume(Progress::Key::MusicVolume, Music);
         if (!Music) {
             if (GameObject* camera = GameObject::Find("Main Camera"))
                 if (auto* source = camera->getComponent<AudioSource>()) {
@@ -95,11 +95,11 @@ void Settings::changeSettings(int a) {
         }
         break;
     case 2:
-        toggle("SFX", SFX);
-        wakeVolume("SfxVolume", SFX);
+        toggle(Progress::Key::Sfx, SFX);
+        wakeVolume(Progress::Key::SfxVolume, SFX);
         break;
     case 3:
-        toggle("Vibrate", Vibrate);
+        toggle(Progress::Key::Vibrate, Vibrate);
         break;
     default:
         break;
@@ -114,8 +114,8 @@ void Settings::setButtons() {
     const bool shown[6] = {Music, !Music, SFX, !SFX, Vibrate, !Vibrate};
     for (int i = 0; i < 6; ++i)
         if (2 + i < images->childCount()) images->getChild(2 + i)->gameObject()->setActive(shown[i]);
-    if (Slider* s = MusicSlider.get()) s->setValue(Music ? float(SoundManeger::volumeSetting("MusicVolume")) / 100.0f : 0, false);
-    if (Slider* s = SfxSlider.get()) s->setValue(SFX ? float(SoundManeger::volumeSetting("SfxVolume")) / 100.0f : 0, false);
+    if (Slider* s = MusicSlider.get()) s->setValue(Music ? float(SoundManeger::volumeSetting(Progress::Key::MusicVolume)) / 100.0f : 0, false);
+    if (Slider* s = SfxSlider.get()) s->setValue(SFX ? float(SoundManeger::volumeSetting(Progress::Key::SfxVolume)) / 100.0f : 0, false);
 }
 
 void Settings::setMusicVolume(int percent) {
@@ -123,10 +123,10 @@ void Settings::setMusicVolume(int percent) {
     percent = std::clamp(percent, 0, 100);
     // The switch follows the slider: down to 0 is off, up from 0 is on.
     if ((percent == 0) == Music) {
-        if (percent > 0) Prefs::SetInt("MusicVolume", percent);
+        if (percent > 0) Progress::set(Progress::Key::MusicVolume, percent);
         changeSettings(1);
     }
-    if (percent > 0) Prefs::SetInt("MusicVolume", percent);
+    if (percent > 0) Progress::set(Progress::Key::MusicVolume, percent);
     if (SoundManeger* sound = SoundManeger::find()) sound->applyMusicVolume();
     setButtons();
 }
@@ -135,10 +135,10 @@ void Settings::setSfxVolume(int percent) {
     setUpOnce();
     percent = std::clamp(percent, 0, 100);
     if ((percent == 0) == SFX) {
-        if (percent > 0) Prefs::SetInt("SfxVolume", percent);
+        if (percent > 0) Progress::set(Progress::Key::SfxVolume, percent);
         changeSettings(2);
     }
-    if (percent > 0) Prefs::SetInt("SfxVolume", percent);
+    if (percent > 0) Progress::set(Progress::Key::SfxVolume, percent);
     setButtons();
 }
 

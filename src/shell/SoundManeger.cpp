@@ -8,7 +8,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Log.h"
-#include "platform/store/SettingsStore.h"
+#include "hero/Progress.h"
 
 REFLECT_COMPONENT(SoundManeger) {
     t.field("GameBGMusic", &SoundManeger::GameBGMusic);
@@ -55,8 +55,8 @@ SoundManeger* SoundManeger::find() {
     return sdk ? sdk->getComponent<SoundManeger>() : nullptr;
 }
 
-bool SoundManeger::settingOn(const std::string& key) {
-    int stored = Prefs::GetInt(key);
+bool SoundManeger::settingOn(Progress::Key key) {
+    int stored = Progress::get(key);
     return stored == 2 || stored == 0;
 }
 
@@ -162,28 +162,28 @@ void SoundManeger::PlayMusic(int a) {
         source->stop();
         source->clip = *clip;
     }
-    source->clipVolume = float(volumeSetting("MusicVolume")) / 100.0f;
-    if (settingOn("Music")) {
-        Log::trace(cat("Music ", Prefs::GetInt("Music")));
+    source->clipVolume = float(volumeSetting(Progress::Key::MusicVolume)) / 100.0f;
+    if (settingOn(Progress::Key::Music)) {
+        Log::trace(cat("Music ", Progress::get(Progress::Key::Music)));
         source->play();
     }
 }
 
-int SoundManeger::volumeSetting(const std::string& key) {
-    if (!Prefs::HasKey(key)) return 100;
-    return std::clamp(Prefs::GetInt(key), 0, 100);
+int SoundManeger::volumeSetting(Progress::Key key) {
+    if (!Progress::has(key)) return Progress::info(key).firstRun;
+    return std::clamp(Progress::get(key), 0, 100);
 }
 
 void SoundManeger::applyMusicVolume() {
-    if (AudioSource* source = musicSource()) source->clipVolume = float(volumeSetting("MusicVolume")) / 100.0f;
+    if (AudioSource* source = musicSource()) source->clipVolume = float(volumeSetting(Progress::Key::MusicVolume)) / 100.0f;
 }
 
 void SoundManeger::PlaySFX(int a) {
-    if (!settingOn("SFX")) return;
+    if (!settingOn(Progress::Key::Sfx)) return;
     const Asset<AudioClip>* clip = soundClip(a);
     if (!clip || !*clip) return;
     AudioSource* source = musicSource();
     if (!source) return;
     float volume = (a == 9 || a == 16) ? SFXSound + loudCueBoost : SFXSound;
-    source->playOneShot(*clip, volume * float(volumeSetting("SfxVolume")) / 100.0f);
+    source->playOneShot(*clip, volume * float(volumeSetting(Progress::Key::SfxVolume)) / 100.0f);
 }

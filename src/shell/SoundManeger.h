@@ -4,6 +4,7 @@
 // the object "SdkManeger", which callers look up by name. The stored switches "Music" and "SFX"
 // are read on every call: 0 (never set) and 2 mean on, 1 off, anything else off.
 
+#include "hero/Progress.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/core/Component.h"
 #include "platform/reflect/Reflect.h"
@@ -58,9 +59,9 @@ public:
     /// The component on "SdkManeger", or null.
     static SoundManeger* find();
     /// A stored switch ("Music", "SFX", "Vibrate") is on: 0 (never set) or 2.
-    static bool settingOn(const std::string& key);
+    static bool settingOn(Progress::Key key);
     /// A stored volume ("MusicVolume", "SfxVolume") in percent: 100 when never set, clamped to 0..100.
-    static int volumeSetting(const std::string& key);
+    static int volumeSetting(Progress::Key key);
     /// Puts the stored music volume on the playing music at once.
     void applyMusicVolume();
     /// The clip of a music cue, or null when the cue has none; cues 1 and 8 pick the current

@@ -10,7 +10,7 @@
 #include "platform/input/Input.h"
 #include "platform/reflect/Reflect.h"
 #include "platform/services/GameServices.h"
-#include "platform/store/SettingsStore.h"
+#include "hero/Progress.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
@@ -134,11 +134,11 @@ std::string label(int64_t ticksLeft) {
 } // namespace RewardClock
 
 int64_t StartUp::NextRewardTime() {
-    std::string stored = Prefs::GetString("REWARD_TIME");
+    std::string stored = Progress::text(Progress::Key::RewardTime);
     int64_t now = RewardClock::nowUtc();
     if (stored.empty()) return now;
     if (auto ticks = RewardClock::parse(stored)) return *ticks;
-    Log::error(cat("StartUp: NextRewardTime: store key REWARD_TIME holds \"", stored,
+    Log::error(cat("StartUp: NextRewardTime: store key ", Progress::name(Progress::Key::RewardTime), " holds \"", stored,
                    "\", not a packed date; the reward counts as due"));
     return now;
 }
@@ -158,8 +158,8 @@ void StartUp::ResetNextRewardTime() {
 }
 
 void StartUp::StoreNextRewardTime(int64_t utcTicks) {
-    Prefs::SetString("REWARD_TIME", std::to_string(RewardClock::pack(utcTicks)));
-    Prefs::Save();
+    Progress::setText(Progress::Key::RewardTime, std::to_string(RewardClock::pack(utcTicks)));
+    Progress::save();
 }
 
 void StartUp::drawRewardButton(GameObject* disabledOverlay, Button* button, Text* countdown) {
@@ -281,7 +281,7 @@ void StartUp::signIn() {
     if (!board) return;
     Ref<StartUp> self = this;
     board->LogIn([self] {
-        Prefs::SetInt("G+", 0);
+        Progress::set(Progress::Key::SignedIn, 0);
         if (StartUp* s = self.get()) s->setSignedIn(true);
     });
 }
@@ -302,13 +302,13 @@ void StartUp::Login() {
         signIn();
         return;
     }
-    Prefs::SetInt("G+", 1);
+    Progress::set(Progress::Key::SignedIn, 1);
     GameServices::current().signOut();
     setSignedIn(false);
 }
 
 void StartUp::ShowSelectUI() {
-    if (GameServices::current().isSignedIn()) Prefs::SetInt("Cloud", 1);
+    if (GameServices::current().isSignedIn()) Progress::set(Progress::Key::CloudSignedIn, 1);
     else signIn();
 }
 
@@ -328,7 +328,7 @@ void StartUp::CloudSave() {
     Ref<StartUp> self = this;
     // The saved-game calls do not sign in by themselves, so the panel waits for the sign-in.
     board->LogIn([self] {
-        Prefs::SetInt("G+", 0);
+        Progress::set(Progress::Key::SignedIn, 0);
         StartUp* s = self.get();
         if (!s) return;
         s->setSignedIn(true);

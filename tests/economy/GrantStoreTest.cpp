@@ -1,6 +1,7 @@
 // A store purchase whose grant cannot be written to the settings store: nothing of it is kept
 // (coins, purchase count, granted id), the purchase stays pending, and the next start grants it once.
 
+#include "hero/Progress.h"
 #include "ShopFixture.h"
 
 #include <sqlite3.h>
@@ -50,7 +51,7 @@ TEST_F(GrantStore, AGrantThatCannotBeStoredKeepsNothingAndComesAgain) {
     EXPECT_EQ(P::TotalCoins, 7) << "the balance shown is what is stored";
     EXPECT_EQ(textAt("Shop/Header/Coins"), "7");
     EXPECT_FALSE(Prefs::HasKey("IAPPurchesed"));
-    EXPECT_FALSE(Prefs::HasKey(IAPPurchaser::grantedKey));
+    EXPECT_FALSE(Prefs::HasKey(Progress::name(Progress::Key::GrantedPurchases)));
     EXPECT_EQ(store->ledger().entries(false).size(), 1u) << "still pending";
     EXPECT_TRUE(Log::containsSinceMark("could not be stored"));
 

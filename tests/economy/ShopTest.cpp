@@ -1,6 +1,7 @@
 // The coin shop: tabs, power-ups for coins with the keep-one-coin rule, the popups, and store
 // purchases granted through the purchaser, once, across runs.
 
+#include "hero/Progress.h"
 #include "ShopFixture.h"
 
 namespace {
@@ -186,7 +187,7 @@ TEST_F(ShopFixture, APurchaseKilledMidWayIsGrantedOnceAtTheNextStart) {
 
     // Killed after the grant but before the store heard back: acknowledged, not granted again.
     std::string tx = store->ledger().record("com.treetopworks.canopyquest.coins1000", "x");
-    Prefs::SetString(IAPPurchaser::grantedKey, Prefs::GetString(IAPPurchaser::grantedKey) + " " + tx);
+    Prefs::SetString(Progress::name(Progress::Key::GrantedPurchases), Prefs::GetString(Progress::name(Progress::Key::GrantedPurchases)) + " " + tx);
     resetPlayerManeger();
     newRun(true);
     EXPECT_EQ(Prefs::GetInt("Total_Coins"), 5007);
