@@ -161,6 +161,14 @@ Routine LevelManeger::LoadLevels() {
     }
     for (size_t i = 0; i < Levels.size(); ++i) {
         std::string path = cat("Levels/Level", i + 1);
+        // The game ends at its last map (see endAtLastShippedLevel); a level before it whose map is
+        // not made yet is told, and is not an error of the maps that are there.
+        if (!Resources::exists(path)) {
+            Levels[i] = nullptr;
+            Log::warn(cat(gameObject()->name, ": LevelManeger: level ", i + 1, " has no map yet (\"", path,
+                          "\"); its button leads nowhere"));
+            continue;
+        }
         GameObject* level = Resources::load(path);
         Levels[i] = level;
         Log::trace(cat("i= ", i));

@@ -113,6 +113,18 @@ void LevelScreen::chooseWorld() {
     if (pages == 0) return;
     int unlocked = std::max(PlayerManeger::LevelUnlocked, 0);
     goToWorld(std::min(unlocked / levelsPerWorld, pages - 1));
+    showComingButtons();
+}
+
+void LevelScreen::showComingButtons() {
+    // A page's "?" button stands after its last level and tells of levels to come: it belongs only
+    // on the page where the game ends, or it would start the next page's first level.
+    const LevelManeger* level = LevelManeger::instance.get();
+    if (!level) return;
+    for (size_t p = 0; p < Worlds.size(); ++p)
+        if (GameObject* page = Worlds[p].get())
+            if (Transform* soon = page->transform().find("Coming"))
+                soon->gameObject()->setActive(level->FinalLevel == int(p + 1) * levelsPerWorld + 1);
 }
 
 void LevelScreen::changeWorld(int direction) {

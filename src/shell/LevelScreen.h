@@ -61,6 +61,7 @@ private:
     Progress::Listening balance_ = Progress::listen(Progress::Key::TotalCoins, [this] { showBalance(); });
     void showCoins(const std::string& text);
     void chooseWorld();
+    void showComingButtons();
     /// The pages in use: those of Worlds whose levels exist (at least the first page).
     int pageCount() const;
     void goToWorld(int page);

@@ -1,6 +1,8 @@
 // The game scene file as shipped: it loads without an error line, holds the child orders the level
 // controller addresses, and gives every sound cue its own clip.
 
+#include <filesystem>
+
 #include "../hero/HeroFixture.h"
 #include "hero/Initialization.h"
 #include "hero/MovementPlayer.h"
@@ -110,12 +112,17 @@ TEST_F(GameScene, HoldsTheOrdersTheControllerAddresses) {
     ASSERT_EQ(level->Stars.size(), 3u);
     for (auto& s : level->Stars)
         EXPECT_TRUE(s);
-    EXPECT_EQ(level->Levels.size(), 10u);
+    // The game ends after the last level whose map is shipped; every world-1 level is there.
+    int shipped = 30;
+    while (shipped > 10 && !std::filesystem::exists(std::filesystem::path(CANOPY_ASSET_DIR) / "Resources/Levels" /
+                                                    ("Level" + std::to_string(shipped) + ".tmj")))
+        --shipped;
+    EXPECT_EQ(level->Levels.size(), size_t(shipped));
     for (int i = 0; i < 10; ++i)
         EXPECT_TRUE(level->hasLevel(i)) << "level index " << i;
-    EXPECT_EQ(level->FinalLevel, 11);
-    // The map carries three world pages of ten buttons; only the first is offered while the build
-    // has the first world's levels alone, so neither page button shows.
+    EXPECT_EQ(level->FinalLevel, shipped + 1);
+    // The map carries three world pages of ten buttons and opens on the first for a new player; the
+    // next-page button shows once the build has levels past the first world.
     LevelScreen* map = LevelScreen::instance.get();
     ASSERT_NE(map, nullptr);
     ASSERT_EQ(map->Worlds.size(), 3u);
@@ -129,7 +136,7 @@ TEST_F(GameScene, HoldsTheOrdersTheControllerAddresses) {
         EXPECT_EQ(b->gameObject()->transform().parent()->gameObject(), map->Worlds[i / 10].get()) << "level index " << i;
         EXPECT_EQ(b->gameObject()->name, "Level" + std::to_string(i + 1));
     }
-    EXPECT_FALSE(map->NextWorldBtn->activeSelf());
+    EXPECT_EQ(map->NextWorldBtn->activeSelf(), shipped > 10);
     EXPECT_FALSE(map->PreWorldBtn->activeSelf());
     // The camera's two day-time overlays come first.
     EXPECT_EQ(at("Main Camera", {0})->name, "MorningOverlay");

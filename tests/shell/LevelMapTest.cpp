@@ -127,6 +127,28 @@ TEST_F(LevelMap, AfterTheLastLevelOfTheOnlyWorldItsPageStays) {
     }
 }
 
+TEST_F(LevelMap, TheComingSoonButtonStandsOnlyOnThePageWhereTheGameEnds) {
+    ASSERT_NE(map, nullptr);
+    pages();
+    LevelManeger* level = LevelManeger::instance.get();
+    ASSERT_NE(level, nullptr);
+    GameObject* first = made("Coming", map->Worlds[0].get());
+    GameObject* last = made("Coming", map->Worlds[2].get());
+    const int final = level->FinalLevel;
+    struct Case {
+        int finalLevel;
+        bool first, last;
+    };
+    // The game ends after level 10, after a level of world 3, after level 30.
+    for (Case c : {Case{11, true, false}, Case{25, false, false}, Case{31, false, true}}) {
+        level->FinalLevel = c.finalLevel;
+        reopen();
+        EXPECT_EQ(first->activeSelf(), c.first) << c.finalLevel;
+        EXPECT_EQ(last->activeSelf(), c.last) << c.finalLevel;
+    }
+    level->FinalLevel = final;
+}
+
 TEST_F(LevelMap, PageButtonsStopAtBothEnds) {
     pages();
     map->changeWorld(2);
