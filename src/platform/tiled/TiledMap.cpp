@@ -13,6 +13,7 @@
 #include "platform/net/Json.h"
 #include "platform/reflect/Reflect.h"
 #include "platform/reflect/SceneIOParsed.h"
+#include "platform/reflect/ValueKinds.h"
 
 #include <algorithm>
 #include <cctype>
@@ -883,20 +884,29 @@ private:
             why = cat(d.name, " expects ", what, ", found ", ptype.empty() ? std::string() : ptype + " ", found(v));
             return false;
         };
+        // The editor writes numbers, switches and vectors in forms of its own; what each kind
+        // is (a number, whole or not, or how many named members) comes from the kinds' table.
+        const KindRow& row = kindRow(d.kind);
+        if (row.number) {
+            if (d.kind == Kind::Bool) {
+                if (!v.is_boolean()) return fail("a bool");
+            } else if (row.integer) {
+                if (!v.is_number() || (v.is_number_float() && v.get<double>() != std::trunc(v.get<double>())))
+                    return fail("an int");
+            } else if (!v.is_number()) {
+                return fail("a float");
+            }
+            out = v;
+            return true;
+        }
         switch (d.kind) {
         case Kind::Bool:
-            if (!v.is_boolean()) return fail("a bool");
-            out = v;
-            return true;
         case Kind::Int:
         case Kind::Int64:
-            if (!v.is_number() || (v.is_number_float() && v.get<double>() != std::trunc(v.get<double>())))
-                return fail("an int");
-            out = v;
-            return true;
         case Kind::Float:
         case Kind::Double:
-        case Kind::Quat:
+            break; // the numbers, above
+        case Kind::Quat: // an angle about z
             if (!v.is_number()) return fail("a float");
             out = v;
             return true;
@@ -923,12 +933,11 @@ private:
         case Kind::Vec2:
         case Kind::Vec3:
         case Kind::Vec4: {
-            int n = d.kind == Kind::Vec2 ? 2 : d.kind == Kind::Vec3 ? 3 : 4;
-            static const char* axes[] = {"x", "y", "z", "w"};
+            const int n = row.members;
             json arr = json::array();
             if (v.is_object()) {
                 for (int i = 0; i < n; ++i) {
-                    auto it = v.find(axes[i]);
+                    auto it = v.find(std::string(1, row.memberNames[i]));
                     if (it != v.end() && !it->is_number()) return fail("numbers x, y");
                     arr.push_back(it == v.end() ? 0.0 : it->get<double>());
                 }
