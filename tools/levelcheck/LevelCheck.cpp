@@ -85,7 +85,7 @@ const std::set<std::string> knownTags = {
     "MainCamera", "Coins", "Spring", "SpringLight", "House", "HouseDoor", "SubLvlInsta", "Cage",
     "CageMonkey", "Finish", "FinishTrigger", "DieCollider", "Bomb", "HammerCollect", "FireCollect",
     "SnakeHelper", "BossHelper", "Magnet", "Shield", "2x", "Box", "Boss", "BossRange", "Snake",
-    "SkipOldMan", "NextOldMan", "UIRaycast"};
+    "SkipOldMan", "NextOldMan", "UIRaycast", "FloatingBarBonus"};
 
 // Object names the game's code looks for; a near-miss spelling never matches.
 const std::vector<std::string> knownNames = {
