@@ -54,10 +54,11 @@ TEST_F(BossPrefabs, EachBossHasItsZoneBodyAndRewardWhereTheCodeLooks) {
         const char* root;
         const char* body;
         const char* weapon; // the hit part's parent under ArmFront
+        float rewardY;      // where the death puts the reward under the root: the body's feet are at 0
     };
-    for (Case c : {Case{"Bosses/Brute", "Brute", "Boss", "Club"}, Case{"Bosses/BlueOrc", "BossBlue", "OrcEnemy", "Axe"},
-                   Case{"Bosses/BlueOrcEasy", "BossBlue", "OrcEnemy", "Axe"},
-                   Case{"Bosses/Shaman", "Shaman", "BossShooting", "Staff"}}) {
+    for (Case c : {Case{"Bosses/Brute", "Brute", "Boss", "Club", 0}, Case{"Bosses/BlueOrc", "BossBlue", "OrcEnemy", "Axe", -0.88f},
+                   Case{"Bosses/BlueOrcEasy", "BossBlue", "OrcEnemy", "Axe", -0.88f},
+                   Case{"Bosses/Shaman", "Shaman", "BossShooting", "Staff", -0.11f}}) {
         SCOPED_TRACE(c.prefab);
         GameObject* root = Resources::load(c.prefab);
         ASSERT_TRUE(root);
@@ -88,6 +89,8 @@ TEST_F(BossPrefabs, EachBossHasItsZoneBodyAndRewardWhereTheCodeLooks) {
         ASSERT_TRUE(reward);
         EXPECT_FALSE(reward->activeSelf());
         ASSERT_TRUE(child(reward, 0) && child(reward, 0)->getComponent<Rewarded>());
+        // The coin sack rests on the ground the boss stood on, where the hero can walk into it.
+        EXPECT_NEAR(c.rewardY + child(reward, 0)->transform().localPosition.y, 0, 1e-4);
         EXPECT_TRUE(child(child(reward, 0), 0) && child(child(reward, 0), 0)->getComponent<TextMesh>());
         Transform* weapon = body->transform().find(std::string("ArmFront/") + c.weapon + "/HitPart");
         ASSERT_TRUE(weapon);
