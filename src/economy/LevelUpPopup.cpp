@@ -1,4 +1,5 @@
 #include "economy/LevelUpPopup.h"
+#include "level/Singles.h"
 
 #include "economy/ShopScreen.h"
 #include "hero/Initialization.h"
@@ -119,13 +120,7 @@ GameObject* childOf(GameObject* parent, int index) {
 }
 
 PowerUps* heroPowerUps() {
-    GameObject* hero = nullptr;
-    if (CameraMovement* camera = CameraMovement::instance.get()) hero = camera->player.get();
-    if (!hero)
-        if (Initialization* init = Initialization::instance.get())
-            if (MovementPlayer* player = init->player.get()) hero = player->gameObject();
-    if (!hero || hero->transform().childCount() == 0) return nullptr;
-    return hero->transform().getChild(0)->gameObject()->getComponent<PowerUps>();
+    return Singles::heroPowerUps();
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "enemies/BigEnemy.h"
+#include "level/Singles.h"
 
 #include "enemies/EnemyHealthBar.h"
 #include "platform/anim/Animator.h"
@@ -32,7 +33,7 @@ void BigEnemy::awake() {
 
 void BigEnemy::start() {
     TotalHealth = Health;
-    Player = GameObject::Find("Player");
+    Player = Singles::heroObject();
     anim = getComponent<Animator>();
     EnemyHealthBar::dress(HealthBar.get());
 }

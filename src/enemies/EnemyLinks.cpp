@@ -1,4 +1,5 @@
 #include "enemies/EnemyLinks.h"
+#include "level/Singles.h"
 
 #include "hero/BulletScript.h"
 #include "hero/MovementPlayer.h"
@@ -13,7 +14,7 @@ namespace enemylinks {
 GameObject* hero() {
     if (CameraMovement* camera = CameraMovement::instance.get())
         if (GameObject* p = camera->player.get()) return p;
-    return GameObject::Find("Player");
+    return Singles::heroObject();
 }
 
 float projectileDamage() {

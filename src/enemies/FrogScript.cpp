@@ -1,4 +1,5 @@
 #include "enemies/FrogScript.h"
+#include "level/Singles.h"
 
 #include "enemies/EnemyHealthBar.h"
 #include "platform/anim/Animator.h"
@@ -38,7 +39,7 @@ void FrogScript::awake() {
 
 void FrogScript::start() {
     TotalHealth = Health;
-    Player = GameObject::Find("Player");
+    Player = Singles::heroObject();
     anim = getComponent<Animator>();
     Rb = getComponent<Rigidbody>();
     Jump = {-JumpDistance, JumpHeight, 0.0f};

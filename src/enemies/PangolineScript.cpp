@@ -1,4 +1,5 @@
 #include "enemies/PangolineScript.h"
+#include "level/Singles.h"
 
 #include "enemies/EnemyHealthBar.h"
 #include "platform/anim/Animator.h"
@@ -32,7 +33,7 @@ void PangolineScript::awake() {
 
 void PangolineScript::start() {
     TotalHealth = Health;
-    Player = GameObject::Find("Player");
+    Player = Singles::heroObject();
     anim = getComponent<Animator>();
     Transform* parent = transform()->parent();
     HealthBar = parent ? EnemyHealthBar::find(parent->gameObject()) : nullptr;

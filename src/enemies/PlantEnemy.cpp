@@ -1,4 +1,5 @@
 #include "enemies/PlantEnemy.h"
+#include "level/Singles.h"
 
 #include "enemies/EnemyBullet.h"
 #include "platform/anim/Animator.h"
@@ -50,7 +51,7 @@ void PlantEnemy::awake() {
 
 void PlantEnemy::start() {
     if (!anim) anim = getComponent<Animator>();
-    Player = GameObject::Find("Player");
+    Player = Singles::heroObject();
 }
 
 CapsuleCollider* PlantEnemy::hitBoxCollider() const {

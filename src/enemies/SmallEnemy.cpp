@@ -1,4 +1,5 @@
 #include "enemies/SmallEnemy.h"
+#include "level/Singles.h"
 
 #include "enemies/EnemyHealthBar.h"
 #include "enemies/SnakeEnemyScript.h"
@@ -38,7 +39,7 @@ bool SmallEnemy::isDinosaur() const { return gameObject()->name == dinosaurName;
 
 void SmallEnemy::start() {
     TotalHealth = Health;
-    Player = GameObject::Find("Player");
+    Player = Singles::heroObject();
     rb = getComponent<Rigidbody>();
     const std::string& name = gameObject()->name;
     if (name == scorpionName || name == dinosaurName) {

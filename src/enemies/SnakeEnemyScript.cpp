@@ -1,4 +1,5 @@
 #include "enemies/SnakeEnemyScript.h"
+#include "level/Singles.h"
 
 #include "enemies/EnemyHealthBar.h"
 #include "platform/anim/Animator.h"
@@ -40,7 +41,7 @@ void SnakeEnemyScript::awake() {
 
 void SnakeEnemyScript::start() {
     TotalHealth = Health;
-    Player = GameObject::Find("Player");
+    Player = Singles::heroObject();
     anim = getComponent<Animator>();
     rb = getComponent<Rigidbody>();
     Transform* parent = transform()->parent();

@@ -1,4 +1,5 @@
 #include "enemies/SpiderScript.h"
+#include "level/Singles.h"
 
 #include "enemies/EnemyHealthBar.h"
 #include "platform/anim/Animator.h"
@@ -36,7 +37,7 @@ void SpiderScript::awake() {
 
 void SpiderScript::start() {
     TotalHealth = Health;
-    Player = GameObject::Find("Player");
+    Player = Singles::heroObject();
     anim = getComponent<Animator>();
     Transform* parent = transform()->parent();
     HealthBar = parent ? EnemyHealthBar::find(parent->gameObject()) : nullptr;

@@ -1,4 +1,5 @@
 #include "enemies/triggeredEnemy.h"
+#include "level/Singles.h"
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Time.h"
@@ -19,7 +20,7 @@ REFLECT_COMPONENT(triggeredEnemy) {
 void triggeredEnemy::start() {
     // A level copy cannot name the hero, who lives in the scene, not in the level.
     if (!Player)
-        if (GameObject* hero = GameObject::Find("Player")) Player = &hero->transform();
+        if (GameObject* hero = Singles::heroObject()) Player = &hero->transform();
 }
 
 void triggeredEnemy::update() {

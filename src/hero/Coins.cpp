@@ -1,4 +1,5 @@
 #include "hero/Coins.h"
+#include "level/Singles.h"
 
 #include "hero/MovementPlayer.h"
 #include "hero/PowerUps.h"
@@ -35,7 +36,7 @@ constexpr int coinCue = 8;
 
 void Coins::start() {
     Anim = getComponent<Animator>();
-    Player = GameObject::Find("Player");
+    Player = Singles::heroObject();
     DestroyHash = Animator::stringToHash("Destroy");
     ignoreEnemyLayers();
     if (Jumping) ignoreHeroBody();

@@ -1,4 +1,5 @@
 #include "hero/LeftCollider.h"
+#include "level/Singles.h"
 
 #include "hero/MovementPlayer.h"
 #include "platform/core/Engine.h"
@@ -29,8 +30,7 @@ void LeftCollider::update() {
 
 void LeftCollider::onDestroy() {
     // A block destroyed with its level copy releases the hero.
-    if (GameObject* p = GameObject::Find("Player"))
-        if (auto* hero = p->getComponent<MovementPlayer>()) hero->collidedLeft = false;
+    if (MovementPlayer* hero = Singles::hero()) hero->collidedLeft = false;
 }
 
 void LeftCollider::onTriggerEnter(Collider& other) {

@@ -2,6 +2,7 @@
 // pick-ups and the death that leads to the game-over panel.
 
 #include "hero/MovementPlayer.h"
+#include "level/Singles.h"
 
 #include "hero/BulletScript.h"
 #include "hero/Initialization.h"
@@ -256,7 +257,7 @@ Routine MovementPlayer::Gameover() {
 
 void MovementPlayer::gameoverShown() {
     if (Statemachine::selectedState == GameState::InMap) return;
-    if (GameObject* camera = GameObject::Find("Main Camera"))
+    if (GameObject* camera = Singles::cameraObject())
         if (auto* music = camera->getComponent<AudioSource>()) music->clip = {};
     Statemachine::selectedState = GameState::Paused;
     Time::setTimeScale(0);

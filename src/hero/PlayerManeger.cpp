@@ -1,4 +1,5 @@
 #include "hero/PlayerManeger.h"
+#include "level/Singles.h"
 
 #include "hero/Initialization.h"
 #include "hero/MovementPlayer.h"
@@ -97,12 +98,7 @@ void PlayerManeger::WeaponInventory(int a) {
 
 void PlayerManeger::PowersUpgrade() {
     Progress::set(Progress::Key::MagnetDuration, MagnetDuration);
-    if (CameraMovement* camera = CameraMovement::instance.get())
-        if (GameObject* hero = camera->player.get()) {
-            Transform& t = hero->transform();
-            if (t.childCount() > 0)
-                if (auto* powers = t.getChild(0)->gameObject()->getComponent<PowerUps>()) powers->setPowerUps();
-        }
+    if (PowerUps* powers = Singles::heroPowerUps()) powers->setPowerUps();
     Progress::set(Progress::Key::DoubleCoinsDuration, Duration2x);
     Progress::set(Progress::Key::ShieldDuration, ShieldDuration);
 }

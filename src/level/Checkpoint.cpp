@@ -1,4 +1,5 @@
 #include "level/Checkpoint.h"
+#include "level/Singles.h"
 
 #include "level/LevelManeger.h"
 #include "platform/anim/Animator.h"
@@ -17,7 +18,6 @@ void Checkpoint::onTriggerEnter(Collider& other) {
     Transform& t = gameObject()->transform();
     if (t.childCount() > 0)
         if (auto* flag = t.getChild(0)->gameObject()->getComponent<Animator>()) flag->setEnabled(true);
-    if (GameObject* camera = GameObject::Find("Main Camera"))
-        if (auto* level = camera->getComponent<LevelManeger>()) level->Checkpoint = gameObject();
+    if (LevelManeger* level = Singles::level()) level->Checkpoint = gameObject();
     trigger = true;
 }

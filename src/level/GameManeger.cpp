@@ -1,4 +1,5 @@
 #include "level/GameManeger.h"
+#include "level/Singles.h"
 
 #include "hero/MovementPlayer.h"
 #include "level/CameraMovement.h"
@@ -33,7 +34,7 @@ void hide(const Ref<GameObject>& panel) {
 } // namespace
 
 void GameManeger::start() {
-    if (GameObject* camera = GameObject::Find("Main Camera")) obj = camera->getComponent<CameraMovement>();
+    obj = Singles::camera();
 }
 
 void GameManeger::onTriggerEnter(Collider& other) {
@@ -79,8 +80,7 @@ void GameManeger::OnPause() {
     if (!level || Statemachine::State() != GameState::Playing) return;
     // Only a running level pauses: not a finished one, not a lost one.
     if (GameObject* done = level->LevelCompletePop.get(); done && done->activeInHierarchy()) return;
-    GameObject* player = GameObject::Find("Player");
-    MovementPlayer* hero = player ? player->getComponent<MovementPlayer>() : nullptr;
+    MovementPlayer* hero = Singles::hero();
     if (hero && !hero->alive) return;
     if (GameObject* pause = level->PausePopUp.get()) pause->setActive(true);
     if (auto* music = getComponent<AudioSource>()) music->pause();

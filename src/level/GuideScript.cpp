@@ -1,4 +1,5 @@
 #include "level/GuideScript.h"
+#include "level/Singles.h"
 
 #include "hero/MovementPlayer.h"
 #include "platform/anim/Animator.h"
@@ -85,7 +86,7 @@ void GuideScript::onTriggerEnter(Collider& other) {
         if (PlayerEntered) return; // coming back during the first talk does not restart it
         PlayerEntered = true;
         setActive(HUD, false);
-        if (GameObject* player = GameObject::Find("Player")) {
+        if (GameObject* player = Singles::heroObject()) {
             if (auto* body = player->getComponent<Rigidbody>()) body->setVelocity({0, 0});
             if (auto* hero = player->getComponent<MovementPlayer>()) {
                 hero->back = false;

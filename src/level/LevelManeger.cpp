@@ -2,6 +2,7 @@
 // shared helpers of the level controller.
 
 #include "level/LevelManeger.h"
+#include "level/Singles.h"
 
 #include "shell/LevelScreen.h"
 
@@ -328,8 +329,7 @@ void LevelManeger::NotRateNow() {
 // ---- helpers -----------------------------------------------------------------------------
 
 MovementPlayer* LevelManeger::hero() const {
-    GameObject* player = GameObject::Find("Player");
-    return player ? player->getComponent<MovementPlayer>() : nullptr;
+    return Singles::hero();
 }
 
 Initialization* LevelManeger::init() const {
@@ -381,9 +381,7 @@ void LevelManeger::faceForward() const {
 }
 
 void LevelManeger::disablePowerUps() const {
-    MovementPlayer* h = hero();
-    if (!h || h->gameObject()->transform().childCount() == 0) return;
-    if (auto* powers = h->gameObject()->transform().getChild(0)->gameObject()->getComponent<PowerUps>())
+    if (PowerUps* powers = Singles::heroPowerUps())
         for (int i = 0; i < powers->totalPowerUps; ++i)
             powers->disablePowerUps(i);
 }
@@ -452,7 +450,7 @@ void LevelManeger::playSound(int cue) const {
 }
 
 void LevelManeger::stopMusic() const {
-    GameObject* camera = GameObject::Find("Main Camera");
+    GameObject* camera = Singles::cameraObject();
     if (!camera) return;
     if (auto* music = camera->getComponent<AudioSource>()) {
         music->stop();

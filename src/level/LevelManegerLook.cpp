@@ -2,6 +2,7 @@
 // the fireflies of night levels.
 
 #include "level/CameraMovement.h"
+#include "level/Singles.h"
 #include "level/GlowNight.h"
 #include "level/LevelManeger.h"
 #include "level/LevelToSub.h"
@@ -101,7 +102,7 @@ void LevelManeger::glowOn() {
     glownum += 1;
     if (NightLevelOn) {
         const int count = GlowUnitNumber + glownum;
-        GameObject* player = GameObject::Find("Player");
+        GameObject* player = Singles::heroObject();
         GameObject* glow = Glow.get();
         if (Statemachine::State() == GameState::Playing && count >= 1 && player && glow) {
             const Transform& h = player->transform();

@@ -1,4 +1,5 @@
 #include "level/LevelToSub.h"
+#include "level/Singles.h"
 
 #include "hero/MovementPlayer.h"
 #include "level/CameraMovement.h"
@@ -65,7 +66,7 @@ void placeHero(GameObject& hero, const GameObject& at, float drop, CameraMovemen
 } // namespace
 
 void LevelToSub::SwapLevel() {
-    GameObject* hero = GameObject::Find("Player");
+    GameObject* hero = Singles::heroObject();
     if (!hero) {
         Log::error(cat(gameObject()->name, ": LevelToSub.SwapLevel: no object named \"Player\"; no passage"));
         return;

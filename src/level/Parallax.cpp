@@ -1,4 +1,5 @@
 #include "level/Parallax.h"
+#include "level/Singles.h"
 
 #include "platform/core/Transform.h"
 #include "platform/core/Time.h"
@@ -17,7 +18,7 @@ REFLECT_COMPONENT(Parallax) {
 
 void Parallax::start() {
     if (Camera* main = Camera::main()) cam = main->gameObject();
-    else cam = GameObject::Find("Main Camera");
+    else cam = Singles::cameraObject();
     if (GameObject* c = cam.get()) previouscampos = c->transform().position();
     parallaxScales.assign(backgrounds.size(), 0.0f);
     targets_.assign(backgrounds.size(), 0.0f);

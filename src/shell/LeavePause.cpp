@@ -1,4 +1,5 @@
 #include "shell/LeavePause.h"
+#include "level/Singles.h"
 
 #include "level/GameManeger.h"
 #include "level/Statemachine.h"
@@ -18,12 +19,12 @@ namespace {
 int64_t handledFrame = -1;
 
 void pauseLevel() {
-    if (GameObject* camera = GameObject::Find("Main Camera"))
+    if (GameObject* camera = Singles::cameraObject())
         if (auto* game = camera->getComponent<GameManeger>()) game->OnPause();
 }
 
 AudioSource* music() {
-    GameObject* camera = GameObject::Find("Main Camera");
+    GameObject* camera = Singles::cameraObject();
     return camera ? camera->getComponent<AudioSource>() : nullptr;
 }
 

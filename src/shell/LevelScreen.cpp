@@ -1,4 +1,5 @@
 #include "shell/LevelScreen.h"
+#include "level/Singles.h"
 
 #include "economy/ShopScreen.h"
 #include "hero/PlayerManeger.h"
@@ -58,7 +59,7 @@ void LevelScreen::start() {
     started_ = true;
     chooseWorld();
     instance = this;
-    if (GameObject* camera = GameObject::Find("Main Camera")) Obj = camera->getComponent<CameraMovement>();
+    Obj = Singles::camera();
     Statemachine::State(GameState::InMap);
     setHeroKinematic(Obj.get(), true);
     for (auto& o : objects)
@@ -76,8 +77,7 @@ void LevelScreen::onEnable() {
     showCoins(std::to_string(PlayerManeger::TotalCoins));
     for (auto& o : objects)
         if (GameObject* g = o.get()) g->setActive(false);
-    if (GameObject* camera = GameObject::Find("Main Camera"))
-        if (auto* init = camera->getComponent<Initialization>()) init->LoadLevels();
+    if (Initialization* init = Singles::hud()) init->LoadLevels();
 }
 
 void LevelScreen::update() {

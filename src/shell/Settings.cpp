@@ -1,4 +1,5 @@
 #include "shell/Settings.h"
+#include "level/Singles.h"
 
 #include <algorithm>
 
@@ -85,7 +86,7 @@ void Settings::changeSettings(int a) {
         toggle(Progress::Key::Music, Music);
         wakeVolume(Progress::Key::MusicVolume, Music);
         if (!Music) {
-            if (GameObject* camera = GameObject::Find("Main Camera"))
+            if (GameObject* camera = Singles::cameraObject())
                 if (auto* source = camera->getComponent<AudioSource>()) {
                     source->stop();
                     source->clip = {};

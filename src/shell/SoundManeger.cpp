@@ -1,4 +1,5 @@
 #include "shell/SoundManeger.h"
+#include "level/Singles.h"
 
 #include <algorithm>
 
@@ -142,7 +143,7 @@ const Asset<AudioClip>* SoundManeger::soundClip(int cue) const {
 }
 
 AudioSource* SoundManeger::musicSource() const {
-    GameObject* camera = GameObject::Find("Main Camera");
+    GameObject* camera = Singles::cameraObject();
     AudioSource* source = camera ? camera->getComponent<AudioSource>() : nullptr;
     // A scene without one is silent: said once per scene, not on every cue.
     if (!source && Engine::current().scenes().activeBuildIndex() != silentScene_) {

@@ -1,0 +1,83 @@
+#include "level/Singles.h"
+
+#include "hero/Initialization.h"
+#include "hero/MovementPlayer.h"
+#include "hero/PowerUps.h"
+#include "level/CameraMovement.h"
+#include "level/LevelManeger.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Transform.h"
+
+namespace Singles {
+
+namespace {
+
+struct Held {
+    const char* name;
+    Ref<GameObject> object;
+};
+
+Held heroHeld{"Player", {}};
+Held cameraHeld{"Main Camera", {}};
+
+GameObject* resolve(Held& h) {
+    if (GameObject* g = h.object.get()) return g->activeInHierarchy() ? g : nullptr;
+    GameObject* found = GameObject::Find(h.name);
+    h.object = found;
+    return found;
+}
+
+/// A component of a held object, itself held: found once on that object.
+template <class T>
+T* part(GameObject* owner, Ref<T>& held, Ref<GameObject>& heldOn) {
+    if (!owner) return nullptr;
+    if (heldOn.get() != owner || !held) {
+        held = owner->getComponent<T>();
+        heldOn = owner;
+    }
+    return held.get();
+}
+
+} // namespace
+
+GameObject* heroObject() {
+    return resolve(heroHeld);
+}
+
+MovementPlayer* hero() {
+    static Ref<MovementPlayer> held;
+    static Ref<GameObject> on;
+    return part(heroObject(), held, on);
+}
+
+PowerUps* heroPowerUps() {
+    GameObject* h = heroObject();
+    if (!h || h->transform().childCount() == 0) return nullptr;
+    static Ref<PowerUps> held;
+    static Ref<GameObject> on;
+    return part(h->transform().getChild(0)->gameObject(), held, on);
+}
+
+GameObject* cameraObject() {
+    return resolve(cameraHeld);
+}
+
+CameraMovement* camera() {
+    static Ref<CameraMovement> held;
+    static Ref<GameObject> on;
+    return part(cameraObject(), held, on);
+}
+
+LevelManeger* level() {
+    static Ref<LevelManeger> held;
+    static Ref<GameObject> on;
+    return part(cameraObject(), held, on);
+}
+
+Initialization* hud() {
+    static Ref<Initialization> held;
+    static Ref<GameObject> on;
+    return part(cameraObject(), held, on);
+}
+
+} // namespace Singles
