@@ -1,5 +1,6 @@
 #include "services/CrossPromotion.h"
 
+#include "platform/ui/UiBuilder.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -123,19 +124,13 @@ bool isOpenableLink(const std::string& link) {
 CrossPromotion::App::App(GameObject* parent) {
     if (CrossPromotion* cp = CrossPromotion::Instance()) _padding = cp->_padding;
     if (!parent) return;
-    Engine& engine = Engine::current();
-    GameObject* tile = engine.createObject("Image", parent->scene());
-    tile->transform().setParent(&parent->transform(), false);
-    tile->addComponent<RectTransform>();
+    GameObject* tile = ui::node(parent, "Image");
     // A faint card behind the picture, so an empty tile (a failed download) still reads as a tile.
-    tile->addComponent<Image>()->color = Color{1, 1, 1, 0.08f};
+    ui::picture(tile, {.color = Color{1, 1, 1, 0.08f}});
 
-    GameObject* nested = engine.createObject("Picture", parent->scene());
-    nested->transform().setParent(&tile->transform(), false);
-    auto* rt = nested->addComponent<RectTransform>();
-    rt->sizeDelta = {0, 0};
+    GameObject* nested = ui::node(tile, "Picture", ui::Place::centred({0, 0}, {0, 0}));
     auto* button = nested->addComponent<Button>();
-    nested->addComponent<Image>()->color = Color{1, 1, 1, 0}; // invisible until its picture arrives
+    ui::picture(nested, {.color = Color{1, 1, 1, 0}}); // invisible until its picture arrives
     nested->addComponent<Outline>()->effectDistance = {4, -4};
     obj = tile;
     nestedObj = nested;

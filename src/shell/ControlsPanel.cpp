@@ -1,5 +1,6 @@
 #include "shell/ControlsPanel.h"
 
+#include "platform/ui/UiBuilder.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -26,40 +27,24 @@ namespace {
 constexpr float rowHeight = 74, cardWidth = 1500;
 constexpr unsigned ink = 0x3e2723;
 
+constexpr const char* font = "fonts/Comfortaa-Bold.ttf";
+
 GameObject* element(GameObject* parent, const std::string& name, glm::vec2 anchor, glm::vec2 at, glm::vec2 size) {
-    GameObject* g = Engine::current().createObject(name);
-    g->transform().setParent(&parent->transform(), false);
-    auto* rt = g->addComponent<RectTransform>();
-    rt->anchorMin = rt->anchorMax = anchor;
-    rt->pivot = {0.5f, 0.5f};
-    rt->anchoredPosition = at;
-    rt->sizeDelta = size;
-    return g;
+    return ui::node(parent, name, ui::Place::at(anchor, at, size));
 }
 
 Text* label(GameObject* parent, const std::string& name, const std::string& text, glm::vec2 at, glm::vec2 size, int fontSize,
             TextAnchor align = TextAnchor::MiddleCenter) {
-    GameObject* g = element(parent, name, {0.5f, 0.5f}, at, size);
-    auto* t = g->addComponent<Text>();
-    t->text = text;
-    t->fontSize = fontSize;
-    t->alignment = align;
-    t->color = Color::fromHex(ink);
-    t->font = AssetLoaders::get<Font>("fonts/Comfortaa-Bold.ttf");
-    return t;
+    return ui::label(parent, name, text, ui::Place::centred(at, size),
+                     {.fontSize = fontSize, .color = Color::fromHex(ink), .align = align, .fontFile = font});
 }
 
 Button* button(GameObject* parent, const std::string& name, glm::vec2 at, glm::vec2 size, const std::string& text, Text** caption,
                std::function<void()> onClick) {
-    GameObject* g = element(parent, name, {0.5f, 0.5f}, at, size);
-    auto* img = g->addComponent<Image>();
-    img->sprite = AssetLoaders::get<Sprite>("sprites/ui/panel.svg");
-    img->type = ImageType::Sliced;
-    auto* b = g->addComponent<Button>();
-    b->addClickListener(std::move(onClick));
-    Text* t = label(g, "Label", text, {0, 0}, size - glm::vec2(20, 8), 34);
-    if (caption) *caption = t;
-    return b;
+    const ui::ButtonLook look{{"sprites/ui/panel.svg", ImageType::Sliced}, nullptr,
+                              ui::Place::centred({0, 0}, size - glm::vec2(20, 8)),
+                              {.fontSize = 34, .color = Color::fromHex(ink), .fontFile = font}};
+    return ui::button(parent, name, text, ui::Place::centred(at, size), look, std::move(onClick), caption);
 }
 
 }  // namespace
@@ -82,9 +67,7 @@ void ControlsPanel::build() {
         if (a.remappable) actions.push_back(&a);
     float height = 230 + rowHeight * float(actions.size());
     GameObject* card = element(gameObject(), "Card", {0.5f, 0.5f}, {0, 0}, {cardWidth, height});
-    auto* img = card->addComponent<Image>();
-    img->sprite = AssetLoaders::get<Sprite>("sprites/ui/panel.svg");
-    img->type = ImageType::Sliced;
+    ui::picture(card, {"sprites/ui/panel.svg", ImageType::Sliced});
     float top = height * 0.5f;
     label(card, "Title", "Controls", {0, top - 55}, {600, 70}, 52);
     label(card, "KeysHead", "Keys", {80, top - 125}, {400, 50}, 36);

@@ -11,6 +11,7 @@
 #include "platform/ui/Outline.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UiBuilder.h"
 #include "platform/ui/UiSystem.h"
 
 #include <algorithm>
@@ -38,65 +39,38 @@ constexpr const char* closeSprite = "sprites/ui/button-close.svg";
 constexpr const char* rowSprite = "sprites/services/row.svg";
 constexpr const char* chipSprite = "sprites/services/chip.svg";
 
-struct Place {
-    glm::vec2 anchorMin{0.5f, 0.5f}, anchorMax{0.5f, 0.5f}, pivot{0.5f, 0.5f};
-    glm::vec2 position{0, 0}, size{100, 100};
-};
+using Place = ui::Place;
 Place at(glm::vec2 anchor, glm::vec2 pivot, glm::vec2 position, glm::vec2 size) {
-    return {anchor, anchor, pivot, position, size};
+    return Place::at(anchor, position, size, pivot);
 }
 Place stretch(glm::vec2 inset = {0, 0}) {
-    return {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, -inset * 2.0f};
+    return Place::stretch(inset);
 }
 
-GameObject* node(GameObject* parent, const std::string& name, const Place& p) {
-    GameObject* g = Engine::current().createObject(name);
-    if (parent) g->transform().setParent(&parent->transform(), false);
-    auto* rt = g->addComponent<RectTransform>();
-    rt->anchorMin = p.anchorMin;
-    rt->anchorMax = p.anchorMax;
-    rt->pivot = p.pivot;
-    rt->anchoredPosition = p.position;
-    rt->sizeDelta = p.size;
-    return g;
-}
+using ui::node;
 
 Image* picture(GameObject* g, const char* sprite, bool sliced = false, Color color = Color::white()) {
-    auto* img = g->addComponent<Image>();
-    if (sprite) img->sprite = AssetLoaders::get<Sprite>(sprite);
-    img->type = sliced ? ImageType::Sliced : ImageType::Simple;
-    img->preserveAspect = !sliced && sprite;
-    img->color = color;
-    return img;
+    return ui::picture(g, {sprite, sliced ? ImageType::Sliced : ImageType::Simple, !sliced && sprite, color});
 }
 
 Text* label(GameObject* parent, const std::string& name, const std::string& text, int size, Color color,
             TextAnchor align, const Place& p, bool bold = false) {
-    GameObject* g = node(parent, name, p);
-    auto* t = g->addComponent<Text>();
-    t->text = text;
-    t->fontSize = size;
-    t->color = color;
-    t->alignment = align;
-    t->wrap = false;
-    if (bold) t->setFont(Font::boldFont());
-    return t;
+    return ui::label(parent, name, text, p,
+                     {.fontSize = size, .color = color, .align = align, .wrap = false, .bold = bold});
 }
 
 // A confirm-style button with a light label.
 Button* textButton(GameObject* parent, const std::string& name, const std::string& text, const Place& p,
                    bool secondary = false) {
-    GameObject* g = node(parent, name, p);
-    picture(g, secondary ? secondarySprite : buttonSprite, true);
-    auto* b = g->addComponent<Button>();
-    if (!secondary) {
-        b->transition = ButtonTransition::SpriteSwap;
-        b->pressedSprite = AssetLoaders::get<Sprite>(buttonPressedSprite);
-    }
-    Text* t = label(g, "Label", text, 40, secondary ? textColor : textOnDark, TextAnchor::MiddleCenter,
-                    {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 4}, {-24, 0}}, true);
-    if (!secondary) t->gameObject()->addComponent<Outline>();
-    return b;
+    const ui::ButtonLook look{{secondary ? secondarySprite : buttonSprite, ImageType::Sliced},
+                              secondary ? nullptr : buttonPressedSprite,
+                              {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 4}, {-24, 0}},
+                              {.fontSize = 40,
+                               .color = secondary ? textColor : textOnDark,
+                               .wrap = false,
+                               .bold = true,
+                               .outline = !secondary}};
+    return ui::button(parent, name, text, p, look);
 }
 
 // The screen being built and its once-only closing.

@@ -11,6 +11,7 @@
 #include "platform/ui/Outline.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UiBuilder.h"
 
 REFLECT_COMPONENT(StoreDialog) {
     t.field("productId", &StoreDialog::productId);
@@ -29,44 +30,24 @@ const Color shade{0.11f, 0.07f, 0.05f, 0.72f};
 
 GameObject* node(GameObject* parent, const std::string& name, glm::vec2 anchor, glm::vec2 position,
                  glm::vec2 size) {
-    GameObject* g = Engine::current().createObject(name, parent->scene());
-    g->transform().setParent(&parent->transform(), false);
-    auto* rt = g->addComponent<RectTransform>();
-    rt->anchorMin = rt->anchorMax = anchor;
-    rt->anchoredPosition = position;
-    rt->sizeDelta = size;
-    return g;
+    return ui::node(parent, name, ui::Place::at(anchor, position, size));
 }
 
 Image* picture(GameObject* g, const char* sprite, bool sliced) {
-    auto* img = g->addComponent<Image>();
-    img->sprite = AssetLoaders::get<Sprite>(sprite);
-    img->type = sliced ? ImageType::Sliced : ImageType::Simple;
-    img->preserveAspect = !sliced;
-    return img;
+    return ui::picture(g, {sprite, sliced ? ImageType::Sliced : ImageType::Simple, !sliced});
 }
 
 Text* label(GameObject* parent, const std::string& name, glm::vec2 position, glm::vec2 size, int fontSize,
             Color color, const std::string& text, bool bold) {
-    auto* t = node(parent, name, {0.5f, 0.5f}, position, size)->addComponent<Text>();
-    t->text = text;
-    t->fontSize = fontSize;
-    t->color = color;
-    t->alignment = TextAnchor::MiddleCenter;
-    if (bold) t->setFont(Font::boldFont());
-    return t;
+    return ui::label(parent, name, text, ui::Place::centred(position, size),
+                     {.fontSize = fontSize, .color = color, .bold = bold});
 }
 
 Button* button(GameObject* parent, const std::string& name, glm::vec2 position, const char* sprite,
                const char* pressed, const std::string& text, Color textColor) {
-    GameObject* g = node(parent, name, {0.5f, 0.5f}, position, {400, 140});
-    picture(g, sprite, true);
-    auto* b = g->addComponent<Button>();
-    b->transition = ButtonTransition::SpriteSwap;
-    b->pressedSprite = AssetLoaders::get<Sprite>(pressed);
-    Text* t = label(g, "Label", {0, 5}, {360, 110}, 48, textColor, text, true);
-    if (textColor == light) t->gameObject()->addComponent<Outline>();
-    return b;
+    const ui::ButtonLook look{{sprite, ImageType::Sliced}, pressed, ui::Place::centred({0, 5}, {360, 110}),
+                              {.fontSize = 48, .color = textColor, .bold = true, .outline = textColor == light}};
+    return ui::button(parent, name, text, ui::Place::centred(position, {400, 140}), look);
 }
 
 // Which local store to tell: the one in use, if it is a local one.

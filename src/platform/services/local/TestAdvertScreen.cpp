@@ -10,6 +10,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UiBuilder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,29 +33,16 @@ const Color ink = Color::fromHex(0x2b2118);
 
 GameObject* element(GameObject* parent, const std::string& name, glm::vec2 anchor, glm::vec2 position,
                     glm::vec2 size) {
-    GameObject* g = Engine::current().createObject(name, parent->scene());
-    g->transform().setParent(&parent->transform(), false);
-    auto* rt = g->addComponent<RectTransform>();
-    rt->anchorMin = rt->anchorMax = anchor;
-    rt->anchoredPosition = position;
-    rt->sizeDelta = size;
-    return g;
+    return ui::node(parent, name, ui::Place::at(anchor, position, size));
 }
 
 Image* picture(GameObject* g, const char* sprite, ImageType type = ImageType::Simple) {
-    auto* img = g->addComponent<Image>();
-    if (sprite) img->sprite = AssetLoaders::get<Sprite>(sprite);
-    img->type = type;
-    return img;
+    return ui::picture(g, {sprite, type});
 }
 
 Text* label(GameObject* parent, const std::string& name, glm::vec2 anchor, glm::vec2 position, glm::vec2 size,
             int fontSize, const std::string& text) {
-    auto* t = element(parent, name, anchor, position, size)->addComponent<Text>();
-    t->text = text;
-    t->fontSize = fontSize;
-    t->color = ink;
-    return t;
+    return ui::label(parent, name, text, ui::Place::at(anchor, position, size), {.fontSize = fontSize, .color = ink});
 }
 
 Text* findLabel(GameObject* root, const std::string& name) {
