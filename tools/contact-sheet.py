@@ -4,7 +4,7 @@
     tools/contact-sheet.py [--canopy build/debug/src/app/canopy] [--out docs/levels.png] [--keep DIR]
 
 Each level whose map is shipped is launched from the map as a player would; the middle and end shots
-place the hero halfway between his start and the finish and 3 units before the finish, so they show the
+place the hero halfway to the finish and 3 units before it, so they show the
 scenery rather than a played route. The sheet has one column per world (levels 1-10, 11-20, 21-30); a
 level without a map keeps its place as a dark row. Needs ImageMagick (`montage`, `convert`).
 """
@@ -68,7 +68,8 @@ def start_and_finish_x(level):
 
 
 def scenario(level, start, end, shots):
-    mid = (start + end) / 2
+    # Halfway from world x 0, where most levels start: the spots the world-1 rows were checked at.
+    mid = end / 2 if start <= end / 2 else (start + end) / 2
     return "\n".join([
         "store clear",
         f"store set Unlocked_Level {LEVELS}",
