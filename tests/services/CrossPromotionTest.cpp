@@ -5,7 +5,7 @@
 #include "services/CrossPromotion.h"
 
 #include "ServicesFixture.h"
-#include "TestServer.h"
+#include "platform/net/TestServer.h"
 #include "platform/core/Scene.h"
 #include "platform/net/Json.h"
 #include "platform/render/AssetPath.h"

@@ -3,7 +3,7 @@
 // published data leaving what was there.
 
 #include "ServicesFixture.h"
-#include "TestServer.h"
+#include "platform/net/TestServer.h"
 #include "platform/services/local/LocalRemoteConfig.h"
 #include "services/FirebaseManager.h"
 

@@ -4,7 +4,7 @@
 // person to look at; the checks make sure the screen covers the game and the pictures are drawn.
 
 #include "ServicesFixture.h"
-#include "TestServer.h"
+#include "platform/net/TestServer.h"
 #include "platform/core/Scene.h"
 #include "platform/render/Camera.h"
 #include "platform/render/RenderBackend.h"

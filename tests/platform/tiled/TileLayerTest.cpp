@@ -1,7 +1,7 @@
 // The tile renderer: a layer draws as a few chunk pictures, composed once and kept, that land
 // where the cells are.
 
-#include "render/RenderFixture.h"
+#include "platform/render/RenderFixture.h"
 
 #include "platform/tiled/TileLayer.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 // Components, an enum and structs for the data-file tests, and a fixture that runs an engine
-// over tests/reflect/fixtures with quiet logging.
+// over tests/platform/reflect/fixtures with quiet logging.
 
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -81,7 +81,7 @@ public:
 
 /// An engine over the fixture folder, logging only to memory.
 struct SceneIOTest : ::testing::Test {
-    static std::string fixtureDir() { return std::string(CANOPY_TEST_DIR) + "/reflect/fixtures"; }
+    static std::string fixtureDir() { return std::string(CANOPY_TEST_DIR) + "/platform/reflect/fixtures"; }
 
     SceneIOTest() : engine(fixtureDir()) {
         Log::setEcho(false);

@@ -2,7 +2,7 @@
 // a sheet of frames written as anim-rig-sheet.png in the working folder for a person to look at,
 // and sprite and colour tracks on real sprite renderers.
 
-#include "render/RenderFixture.h"
+#include "platform/render/RenderFixture.h"
 
 #include "platform/anim/AnimationSystem.h"
 #include "platform/anim/Animator.h"

@@ -11,7 +11,7 @@ namespace {
 
 std::vector<fs::path> shippedMaps() {
     std::vector<fs::path> maps;
-    for (const fs::path& dir : {fs::path(CANOPY_ASSET_DIR) / "Resources" / "Levels", fs::path(CANOPY_TEST_DIR) / "tiled" / "fixtures"})
+    for (const fs::path& dir : {fs::path(CANOPY_ASSET_DIR) / "Resources" / "Levels", fs::path(CANOPY_TEST_DIR) / "platform" / "tiled" / "fixtures"})
         for (const auto& e : fs::directory_iterator(dir))
             if (e.path().extension() == ".tmj") maps.push_back(e.path());
     std::sort(maps.begin(), maps.end());
