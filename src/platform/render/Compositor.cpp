@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -22,6 +25,49 @@ inline uint32_t over(uint32_t src, uint32_t dst) {
     uint32_t g = (dst & 0x00ff00u) * inv + 0x008000u;
     g = ((g + ((g >> 8) & 0x00ff00u)) >> 8) & 0x00ff00u;
     return (src + rb + g) | 0xff000000u;
+}
+
+#if defined(__SSE2__)
+// over() for four pixels at once, to the bit: per channel (d * inv + 128), plus itself >> 8, >> 8,
+// all within 16 bits (at most 65407), then src added (a premultiplied channel plus its share of
+// the frame's never passes 255).
+inline __m128i over4(__m128i src, __m128i dst) {
+    const __m128i zero = _mm_setzero_si128(), c255 = _mm_set1_epi16(255), c128 = _mm_set1_epi16(128);
+    auto half = [&](__m128i s16, __m128i d16) {
+        __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s16, 0xff), 0xff);
+        __m128i t = _mm_add_epi16(_mm_mullo_epi16(d16, _mm_sub_epi16(c255, a)), c128);
+        return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+    };
+    __m128i lo = half(_mm_unpacklo_epi8(src, zero), _mm_unpacklo_epi8(dst, zero));
+    __m128i hi = half(_mm_unpackhi_epi8(src, zero), _mm_unpackhi_epi8(dst, zero));
+    return _mm_or_si128(_mm_add_epi8(src, _mm_packus_epi16(lo, hi)), _mm_set1_epi32(int(0xff000000u)));
+}
+#endif
+
+// A run of premultiplied pixels over the frame.
+inline void overRun(const uint32_t* src, uint32_t* out, int n) {
+    int i = 0;
+#if defined(__SSE2__)
+    for (; i + 4 <= n; i += 4) {
+        __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), over4(s, d));
+    }
+#endif
+    for (; i < n; ++i) out[i] = over(src[i], out[i]);
+}
+
+// One premultiplied colour over n pixels of the frame.
+inline void overFill(uint32_t src, uint32_t* out, int n) {
+    int i = 0;
+#if defined(__SSE2__)
+    __m128i s = _mm_set1_epi32(int(src));
+    for (; i + 4 <= n; i += 4) {
+        __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), over4(s, d));
+    }
+#endif
+    for (; i < n; ++i) out[i] = over(src, out[i]);
 }
 
 // A premultiplied pixel times a tint given as 0..256 factors.
@@ -100,7 +146,7 @@ void Compositor::draw(const SpanImage& img, int x, int y, int sx, int sy, int sw
             } else if (run.opaque) {
                 std::memcpy(out, src, size_t(n) * 4);
             } else {
-                for (int i = 0; i < n; ++i) out[i] = over(src[i], out[i]);
+                overRun(src, out, n);
             }
         }
     }
@@ -117,6 +163,6 @@ void Compositor::fill(float x0, float y0, float x1, float y1, Color c) {
         uint32_t* row = frame_.pixels.data() + size_t(y) * size_t(frame_.width);
         if (a == 255) std::fill(row + ix0, row + ix1, src | 0xff000000u);
         else
-            for (int x = ix0; x < ix1; ++x) row[x] = over(src, row[x]);
+            overFill(src, row + ix0, ix1 - ix0);
     }
 }

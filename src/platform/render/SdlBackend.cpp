@@ -206,6 +206,15 @@ public:
         }
         // Picking no driver by name keeps SDL's render batching on.
         if (!o.forceSoftware) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        if (renderer_) {
+            // SDL's software renderer blends every pixel of every copy: our compositor draws the
+            // same pictures (the headless frame's) for much less.
+            SDL_RendererInfo soft;
+            if (SDL_GetRendererInfo(renderer_, &soft) == 0 && (soft.flags & SDL_RENDERER_SOFTWARE)) {
+                SDL_DestroyRenderer(renderer_);
+                renderer_ = nullptr;
+            }
+        }
         if (!renderer_) {
             // No accelerated renderer: our compositor draws into the window's own surface, the
             // same pictures a headless frame gets, faster than SDL's software renderer.
