@@ -1,8 +1,9 @@
 #include "economy/Rewarded.h"
 
+#include "hero/PlayEvents.h"
+
 #include "enemies/EnemyLinks.h"
 #include "hero/MovementPlayer.h"
-#include "level/LevelManeger.h"
 #include "platform/core/Engine.h"
 #include "platform/physics/Collider.h"
 #include "platform/reflect/Reflect.h"
@@ -32,7 +33,7 @@ void Rewarded::onTriggerEnter(Collider& other) {
     Counted = true;
     MovementPlayer::Score += pickupScore;
     if (Text* label = hero->CoinsText.get()) label->text = " " + std::to_string(hero->CoinsCount);
-    if (LevelManeger* level = LevelManeger::instance.get()) level->LocalStarTargetCoins += 1;
+    PlayEvents::coinTaken().emit();
     Transform* parent = transform()->parent();
     Destroy(parent ? parent->gameObject() : gameObject());
 }

@@ -1,10 +1,11 @@
 #include "hero/Coins.h"
+
+#include "hero/PlayEvents.h"
 #include "level/Singles.h"
 
 #include "hero/MovementPlayer.h"
 #include "hero/PowerUps.h"
 #include "level/GameLayers.h"
-#include "level/LevelManeger.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Time.h"
@@ -88,7 +89,7 @@ void Coins::onTriggerEnter(Collider& other) {
     Counted = true;
     MovementPlayer::Score += scorePerCoin;
     if (Text* label = hero->CoinsText.get()) label->text = " " + std::to_string(hero->CoinsCount);
-    if (LevelManeger* level = LevelManeger::instance.get()) level->LocalStarTargetCoins += 1;
+    PlayEvents::coinTaken().emit();
     if (Animator* a = Anim.get(); a && a->controller) a->setTrigger(DestroyHash);
     Destroy(gameObject(), destroyDelay);
 }

@@ -6,10 +6,10 @@
 
 #include "hero/BulletScript.h"
 #include "hero/Initialization.h"
+#include "hero/PlayEvents.h"
 #include "hero/PlayerManeger.h"
 #include "hero/PowerUps.h"
 #include "level/GameLayers.h"
-#include "level/LevelManeger.h"
 #include "level/Statemachine.h"
 #include "platform/anim/Animator.h"
 #include "platform/audio/AudioSource.h"
@@ -261,9 +261,6 @@ void MovementPlayer::gameoverShown() {
         if (auto* music = camera->getComponent<AudioSource>()) music->clip = {};
     Statemachine::selectedState = GameState::Paused;
     Time::setTimeScale(0);
-    LevelManeger* level = LevelManeger::instance.get();
-    if (!level) return;
-    level->GameoverMenuSwap();
-    level->showGameOverDetails();
+    PlayEvents::heroDefeated().emit();
     Time::setTimeScale(0);
 }

@@ -2,12 +2,12 @@
 #include "level/Singles.h"
 
 #include "hero/Initialization.h"
+#include "hero/PlayEvents.h"
 #include "hero/MovementPlayer.h"
 #include "hero/PowerUps.h"
 #include "hero/Progress.h"
 #include "level/CameraMovement.h"
 #include "level/GameLayers.h"
-#include "level/LevelManeger.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Transform.h"
@@ -65,7 +65,7 @@ Initialization* findInit() {
 void PlayerManeger::IncreasePlayerLevel(int a, int Score) {
     if (SoundManeger* sound = SoundManeger::find()) sound->PlaySFX(killCue);
     UpdatePlayerScore(1, 0);
-    if (LevelManeger* level = LevelManeger::instance.get()) level->localStarTargetEnemy += 1;
+    PlayEvents::enemyKilled().emit();
     MovementPlayer::Score += Score;
     if (Level > maxExperienceLevel) return;
 

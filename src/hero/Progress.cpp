@@ -75,25 +75,14 @@ static_assert(inOrder(), "rows in the order of Key");
 
 constexpr const char* starsPrefix = "LevelStars";
 
-struct Listener {
-    int id;
-    Key key;
-    std::function<void()> call;
-};
-std::vector<Listener>& listeners() {
-    // Never destroyed: a component that listens may outlive static destruction at exit.
-    static auto* all = new std::vector<Listener>;
-    return *all;
+// One signal per key; never destroyed, so a component still listening at exit is harmless.
+Signal& signal(Key key) {
+    static auto* all = new Signal[size_t(Key::Count)];
+    return all[size_t(key)];
 }
-int nextId = 1;
 
 void tell(Key key) {
-    // Copied first: a listener may start or stop listening while it is called.
-    std::vector<std::function<void()>> calls;
-    for (const Listener& l : listeners())
-        if (l.key == key) calls.push_back(l.call);
-    for (auto& c : calls)
-        c();
+    signal(key).emit();
 }
 
 void tellAll() {
@@ -213,38 +202,11 @@ bool apply(const Writes& w) {
 static_assert(size_t(Key::Count) <= 63, "Writes keeps a bit per key");
 
 Listening listen(Key key, std::function<void()> f) {
-    Listening l;
-    l.id_ = nextId++;
-    listeners().push_back({l.id_, key, std::move(f)});
-    return l;
+    return signal(key).connect(std::move(f));
 }
 
 void changed(Key key) {
     tell(key);
-}
-
-Listening::Listening(Listening&& o) noexcept : id_(o.id_) {
-    o.id_ = 0;
-}
-
-Listening& Listening::operator=(Listening&& o) noexcept {
-    if (this != &o) {
-        stop();
-        id_ = o.id_;
-        o.id_ = 0;
-    }
-    return *this;
-}
-
-Listening::~Listening() {
-    stop();
-}
-
-void Listening::stop() {
-    if (id_ == 0) return;
-    auto& all = listeners();
-    all.erase(std::remove_if(all.begin(), all.end(), [this](const Listener& l) { return l.id == id_; }), all.end());
-    id_ = 0;
 }
 
 } // namespace Progress

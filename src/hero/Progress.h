@@ -8,6 +8,8 @@
 // every listener of its key, so a label that shows a value listens instead of being refreshed
 // by whoever changed it.
 
+#include "platform/core/Signal.h"
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -126,22 +128,7 @@ private:
 bool apply(const Writes& w);
 
 /// A listener's registration; dropping it (or the component holding it) stops the calls.
-class Listening {
-public:
-    Listening() = default;
-    Listening(Listening&&) noexcept;
-    Listening& operator=(Listening&&) noexcept;
-    // A copy listens to nothing, and assigning keeps what this one listens to: a component
-    // copied whole (a clone) registers its own listeners.
-    Listening(const Listening&) {}
-    Listening& operator=(const Listening&) { return *this; }
-    ~Listening();
-    void stop();
-
-private:
-    friend Listening listen(Key, std::function<void()>);
-    int id_ = 0;
-};
+using Listening = Signal::Connection;
 /// Calls f after every change of key (and after a wipe), until the Listening is dropped.
 [[nodiscard]] Listening listen(Key key, std::function<void()> f);
 /// Tells the listeners of key that its value changed by other means (a cloud restore).

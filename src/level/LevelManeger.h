@@ -11,6 +11,7 @@
 // are the morning and evening overlays. GameCompletePopUp's first label (depth first) is its
 // message and the label of its first labelled button is the button label.
 
+#include "hero/PlayEvents.h"
 #include "platform/core/Color.h"
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
@@ -166,6 +167,19 @@ public:
     static bool isBossLevel(int index) { return (index + 1) % 10 == 0; }
 
 private:
+    // What play tells the level; only the live controller answers.
+    Signal::Connection killed_ = PlayEvents::enemyKilled().connect([this] {
+        if (instance.get() == this) localStarTargetEnemy += 1;
+    });
+    Signal::Connection coinTaken_ = PlayEvents::coinTaken().connect([this] {
+        if (instance.get() == this) LocalStarTargetCoins += 1;
+    });
+    Signal::Connection heroDefeated_ = PlayEvents::heroDefeated().connect([this] {
+        if (instance.get() != this) return;
+        GameoverMenuSwap();
+        showGameOverDetails();
+    });
+
     void completeLevel();
     int starsEarned();
     void freeAnimal();

@@ -91,7 +91,7 @@ TEST_F(ProgressTest, ListenersHearEachChangeOfTheirKeyUntilTheyStop) {
 
     // A copied listener (a cloned component) listens to nothing of its own.
     Progress::Listening copy = onCoins;
-    onCoins.stop();
+    onCoins.disconnect();
     Progress::earnCoins(1);
     EXPECT_EQ(coins, 3);
 }
