@@ -1,4 +1,5 @@
 #include "enemies/BossEnemyBase.h"
+#include "level/Singles.h"
 
 #include "enemies/BossCageTrigger.h"
 #include "enemies/EnemyLinks.h"
@@ -70,7 +71,7 @@ void BossEnemyBase::start() {
     TotalHealth = Health;
     // The boss bar is the last child of the HUD; its child 0 is the fill.
     GameObject* panel = nullptr;
-    if (GameObject* hud = GameObject::Find("HUD"); hud && hud->transform().childCount() > 0)
+    if (GameObject* hud = Singles::hudObject(); hud && hud->transform().childCount() > 0)
         panel = hud->transform().getChild(hud->transform().childCount() - 1)->gameObject();
     else if (Initialization* init = Initialization::instance.get())
         panel = init->EnemyHealth.get();

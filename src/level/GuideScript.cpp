@@ -54,7 +54,7 @@ void GuideScript::start() {
 // After the end of the first frame, so that the HUD and the level around the guide are built.
 Routine GuideScript::setUp() {
     co_await endOfFrame();
-    HUD = GameObject::Find("HUD");
+    HUD = Singles::hudObject();
     setActive(NextBtn, false);
     instance = this;
     showDisplay(false);

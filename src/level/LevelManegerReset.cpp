@@ -1,6 +1,7 @@
 // Restarting a level and the shared reset procedure behind both a restart and a revive.
 
 #include "enemies/BossCageTrigger.h"
+#include "level/Singles.h"
 #include "hero/Initialization.h"
 #include "hero/MovementPlayer.h"
 #include "hero/PlayerManeger.h"
@@ -133,7 +134,7 @@ void LevelManeger::revive() {
 
 Routine LevelManeger::lateFun() {
     co_await endOfFrame();
-    if (GameObject* hud = GameObject::Find("HUD")) {
+    if (GameObject* hud = Singles::hudObject()) {
         Transform& t = hud->transform();
         if (t.childCount() > 0) t.getChild(t.childCount() - 1)->gameObject()->setActive(false);
     }

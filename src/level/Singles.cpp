@@ -5,6 +5,7 @@
 #include "hero/PowerUps.h"
 #include "level/CameraMovement.h"
 #include "level/LevelManeger.h"
+#include "shell/SoundManeger.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Transform.h"
 
@@ -12,20 +13,7 @@ namespace Singles {
 
 namespace {
 
-struct Held {
-    const char* name;
-    Ref<GameObject> object;
-};
-
-Held heroHeld{"Player", {}};
-Held cameraHeld{"Main Camera", {}};
-
-GameObject* resolve(Held& h) {
-    if (GameObject* g = h.object.get()) return g->activeInHierarchy() ? g : nullptr;
-    GameObject* found = GameObject::Find(h.name);
-    h.object = found;
-    return found;
-}
+Ref<GameObject> heroHeld, cameraHeld, hudHeld, soundHeld;
 
 /// A component of a held object, itself held: found once on that object.
 template <class T>
@@ -40,8 +28,15 @@ T* part(GameObject* owner, Ref<T>& held, Ref<GameObject>& heldOn) {
 
 } // namespace
 
+GameObject* named(Ref<GameObject>& held, const char* name) {
+    if (GameObject* g = held.get()) return g->activeInHierarchy() ? g : nullptr;
+    GameObject* found = GameObject::Find(name);
+    held = found;
+    return found;
+}
+
 GameObject* heroObject() {
-    return resolve(heroHeld);
+    return named(heroHeld, "Player");
 }
 
 MovementPlayer* hero() {
@@ -59,7 +54,17 @@ PowerUps* heroPowerUps() {
 }
 
 GameObject* cameraObject() {
-    return resolve(cameraHeld);
+    return named(cameraHeld, "Main Camera");
+}
+
+GameObject* hudObject() {
+    return named(hudHeld, "HUD");
+}
+
+SoundManeger* sound() {
+    static Ref<SoundManeger> held;
+    static Ref<GameObject> on;
+    return part(named(soundHeld, "SdkManeger"), held, on);
 }
 
 CameraMovement* camera() {

@@ -52,8 +52,7 @@ constexpr float loudCueBoost = 5; // added to SFXSound for the bomb and the chec
 }
 
 SoundManeger* SoundManeger::find() {
-    GameObject* sdk = GameObject::Find("SdkManeger");
-    return sdk ? sdk->getComponent<SoundManeger>() : nullptr;
+    return Singles::sound();
 }
 
 bool SoundManeger::settingOn(Progress::Key key) {

@@ -1,7 +1,7 @@
 #pragma once
 // Plays every music and sound cue of the game by number, through the audio source of the
 // current scene's "Main Camera": music as its looping clip, sounds as one-shots over it. Lives on
-// the object "SdkManeger", which callers look up by name. The stored switches "Music" and "SFX"
+// the object "SdkManeger", which callers reach through find() (held once found). The stored switches "Music" and "SFX"
 // are read on every call: 0 (never set) and 2 mean on, 1 off, anything else off.
 
 #include "hero/Progress.h"
