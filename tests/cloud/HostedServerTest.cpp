@@ -3,7 +3,7 @@
 // wrote, and a save made while it cannot be reached arriving once it can.
 
 #include "cloud/CloudBackends.h"
-#include "gameservices/ServicesFixture.h"
+#include "services/DeviceServicesFixture.h"
 
 #include "platform/services/local/ParseGameCloud.h"
 #include "platform/services/ServicesWire.h"

@@ -2,7 +2,7 @@
 // on every kind of cloud: the device back end over a cloud whose connection is cut and restored.
 
 #include "cloud/CloudBackends.h"
-#include "gameservices/ServicesFixture.h"
+#include "services/DeviceServicesFixture.h"
 
 #include <atomic>
 
@@ -55,7 +55,7 @@ private:
     std::shared_ptr<GameCloud> cloud_;
 };
 
-class OfflineContract : public ServicesFixture, public ::testing::WithParamInterface<std::string> {};
+class OfflineContract : public DeviceServicesFixture, public ::testing::WithParamInterface<std::string> {};
 
 TEST_P(OfflineContract, ASaveMadeOfflineIsSentWhenTheCloudAnswers) {
     auto backend = CloudBackend::make(GetParam());

@@ -25,9 +25,9 @@
 #include <unistd.h>
 #include <vector>
 
-class ServicesFixture : public ::testing::Test {
+class DeviceServicesFixture : public ::testing::Test {
 protected:
-    ServicesFixture() {
+    DeviceServicesFixture() {
         Log::setEcho(false);
         MainThreadQueue::clear();
         engine.addSystem(std::make_unique<InputSystem>(false));
@@ -45,7 +45,7 @@ protected:
         std::filesystem::remove_all(root);
         std::filesystem::create_directories(root);
     }
-    ~ServicesFixture() override {
+    ~DeviceServicesFixture() override {
         GameServices::use(nullptr);
         devices.clear();
         MainThreadQueue::clear();

@@ -5,7 +5,7 @@
 
 #include "platform/services/server/ServicesServer.h"
 
-#include "ServicesFixture.h"
+#include "DeviceServicesFixture.h"
 #include "platform/services/local/HttpGameCloud.h"
 #include "platform/services/ServicesWire.h"
 #include "platform/store/SettingsStore.h"
@@ -55,7 +55,7 @@ long rawRequest(const std::string& method, const std::string& url, const std::ve
     return status;
 }
 
-class SharedCloud : public ServicesFixture {
+class SharedCloud : public DeviceServicesFixture {
 protected:
     SharedCloud() {
         cloud.open(folder("cloud"));
@@ -437,7 +437,7 @@ TEST(ServicesServerProgram, ServesUntilStoppedAndKeepsItsData) {
 
 // A services server run as its own program (canopy --services-server), stopped and started
 // again on the same port like a real server going down and coming back.
-class ProgramCloud : public ServicesFixture {
+class ProgramCloud : public DeviceServicesFixture {
 protected:
     ProgramCloud() {
         if (!std::filesystem::exists(CANOPY_BINARY)) return;

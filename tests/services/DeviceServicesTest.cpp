@@ -2,7 +2,7 @@
 // lost while signed out and made good later, and its screens (each written as a PNG for a person
 // to look at: gameservices-*.png in the test's working folder).
 
-#include "ServicesFixture.h"
+#include "DeviceServicesFixture.h"
 #include "hero/PlayerManeger.h"
 #include "platform/render/PixelImage.h"
 #include "platform/store/SettingsStore.h"
@@ -11,7 +11,7 @@
 
 namespace {
 
-class DeviceServices : public ServicesFixture {
+class DeviceServices : public DeviceServicesFixture {
 protected:
     /// Signs `d` in through the dialog, as a new player or as the one named.
     void signIn(DeviceGameServices& d, const std::string& as = "") {
