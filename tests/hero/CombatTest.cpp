@@ -207,6 +207,27 @@ TEST_F(Combat, AShieldKillsAHitBoxsEnemyThroughItsParent) {
     EXPECT_EQ(hero->HealthCount, 3);
 }
 
+TEST_F(Combat, EnergyKeepsComingBackThroughAShieldAndItsKills) {
+    PlayerManeger::FireReady = true;
+    hero->shooting();
+    EXPECT_EQ(hero->EnergyCount, 2);
+    // The shield taken while the chain runs, an enemy knocked down with it, the shield run out.
+    powers->Shield = true;
+    powers->ShieldTime = 1;
+    powers->ManageCorutines(2);
+    hero->takeDamage(1, source("Boar", "Enemy"), 5, 50);
+    seconds(3.2f);
+    EXPECT_FALSE(powers->Shield);
+    EXPECT_EQ(hero->EnergyCount, 3);
+    EXPECT_TRUE(hero->EnergyUpdate);
+    // Later shots start a new chain.
+    seconds(0.5f);
+    hero->shooting();
+    EXPECT_EQ(hero->EnergyCount, 2);
+    seconds(3.1f);
+    EXPECT_EQ(hero->EnergyCount, 3);
+}
+
 TEST_F(Combat, AHitAtOneHealthKillsOnTheNextFrame) {
     hero->HealthCount = 1;
     hero->takeDamage(2, source("Enemy", "Enemy"), 0, 0);
