@@ -6,7 +6,16 @@
 #include "platform/core/Engine.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
+#include "level/GameLayers.h"
+#include "platform/physics/Physics.h"
 #include "platform/reflect/Reflect.h"
+
+#include <cmath>
+
+namespace {
+// How far below its feet a frog still hops down to a lower floor; deeper is a pit.
+constexpr float maxDrop = 2.0f;
+} // namespace
 
 REFLECT_COMPONENT(FrogScript) {
     t.field("Rb", &FrogScript::Rb);
@@ -118,8 +127,25 @@ Routine FrogScript::HideHeathBar() { return EnemyHealthBar::hideLater(HealthBar,
 Routine FrogScript::startJump() {
     if (!Alive) co_return;
     co_await WaitForSeconds(JumpDelay);
+    // Frogs hop whether or not the hero is near; one far along must not hop into a pit out of
+    // sight and fall out of the world, taking its kill with it.
+    if (!Alive || !groundWhereItLands()) co_return;
     Enemy::setTrigger(anim.get(), JumpHash);
     if (Rigidbody* body = Rb.get()) body->setVelocity(body->velocity() + glm::vec2{Jump.x, Jump.y});
+}
+
+bool FrogScript::groundWhereItLands() const {
+    const Rigidbody* body = Rb.get();
+    if (!body || !body->useGravity || body->isKinematic) return true;
+    const float g = std::abs(Physics::gravity().y * body->gravityScale);
+    if (g <= 0 || Jump.y <= 0) return true;
+    const float flight = 2 * Jump.y / g; // up and back down to the same height
+    const glm::vec3 at = transform()->position();
+    const glm::vec2 landing{at.x + (body->velocity().x + Jump.x) * flight, at.y + 0.5f};
+    // What the frog could stand on: not the hero, enemies, projectiles or coins.
+    const uint32_t ground = ~(GameLayer::bit(GameLayer::Hero) | GameLayer::bit(GameLayer::Enemy) |
+                              GameLayer::bit(GameLayer::HeroProjectile) | GameLayer::bit(GameLayer::Coin));
+    return Physics::raycast(landing, {0, -1}, maxDrop + 0.5f, ground);
 }
 
 void FrogScript::hop() { startRoutine(startJump()); }

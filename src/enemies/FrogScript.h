@@ -1,6 +1,7 @@
 #pragma once
 // A frog: spent on its first touch of the hero (the hero is hurt and the frog still pays its
-// reward), killed by one stomp, worn down by projectiles, and hopping towards -x now and then.
+// reward), killed by one stomp, worn down by projectiles, and hopping towards -x now and then,
+// never over an edge: a hop that would land on nothing is skipped.
 // Unlike the other kinds its bar is its own child and its removal takes the body, not the root.
 
 #include "platform/core/Component.h"
@@ -50,6 +51,8 @@ public:
     Routine startJump();
     /// Starts one startJump; the frog's idle animation calls it.
     void hop();
+    /// Solid ground lies under the spot where a hop from here would land.
+    bool groundWhereItLands() const;
 
 private:
     void projectileHit(GameObject* bullet);

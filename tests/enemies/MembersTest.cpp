@@ -177,6 +177,28 @@ TEST_F(Members, AFrogHopsTowardsMinusXAfterItsDelay) {
     EXPECT_LT(rb->velocity().x, -1.5f);
 }
 
+// The idle animation asks for a hop every cycle, near the hero or not: a frog placed far along
+// hops up to the edge of a pit before it and waits there instead of falling out of the world.
+TEST_F(Members, AFrogHopsUpToAPitsEdgeAndNoFurther) {
+    GameObject* ledge = engine->createObject("Ledge");
+    ledge->tag = "platform";
+    ledge->transform().localPosition = {26, -0.5f, 0}; // 22 to 30; the pit is 20 to 22
+    ledge->addComponent<BoxCollider>()->size = {8, 1};
+    Built frog = spawn<FrogScript>("Frog", {24, 0}, false, true, "anim/enemies/frog.controller.json");
+    auto* f = frog.body->getComponent<FrogScript>();
+    auto* rb = frog.body->getComponent<Rigidbody>();
+    rb->isKinematic = false;
+    rb->useGravity = true;
+    f->JumpHeight = 5.5f;
+    f->JumpDistance = 2;
+    seconds(12); // eight idle cycles, room for five hops
+    const glm::vec3 at = frog.body->transform().position();
+    EXPECT_LT(at.x, 23); // it did hop towards the pit
+    EXPECT_GT(at.x, 22);
+    EXPECT_NEAR(at.y, 0, 0.05f);
+    EXPECT_TRUE(f->Alive);
+}
+
 // A hanging snake carries SmallEnemy (stomp) and SnakeEnemyScript (contact, projectiles, strike).
 class Snake : public Members {
 protected:
