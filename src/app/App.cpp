@@ -82,6 +82,9 @@ std::string describeJson(const nlohmann::json& v) {
 [[gnu::noinline]] void crashOnPurpose() {
     Log::error("canopy: crashing on purpose (--debug-crash)");
     std::raise(SIGSEGV);
+    // Not reached (the handler dies of the signal); keeps the raise from becoming a jump that
+    // would leave this function out of an optimised build's backtrace.
+    std::abort();
 }
 
 namespace {
