@@ -84,7 +84,7 @@ void Coins::onTriggerEnter(Collider& other) {
     if (SoundManeger* sound = SoundManeger::find()) sound->PlaySFX(coinCue);
     MovementPlayer* hero = o->getComponentInParent<MovementPlayer>();
     if (!hero || Counted) return;
-    const PowerUps* powers = hero->gameObject()->getComponentInChildren<PowerUps>(true);
+    const PowerUps* powers = hero->powerUps();
     hero->CoinsCount += powers && powers->power2x ? 2 * Value : Value;
     Counted = true;
     MovementPlayer::Score += scorePerCoin;

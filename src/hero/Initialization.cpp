@@ -132,11 +132,8 @@ void Initialization::LoadPowerUpDuration() {
     loadDuration(Key::DoubleCoinsDuration, P::Duration2x);
     loadDuration(Key::ShieldDuration, P::ShieldDuration);
 
-    MovementPlayer* hero = player.get();
-    if (!hero) return;
-    Transform& t = hero->gameObject()->transform();
-    if (t.childCount() == 0) return;
-    if (auto* powers = t.getChild(0)->gameObject()->getComponent<PowerUps>()) powers->setPowerUps();
+    if (MovementPlayer* hero = player.get())
+        if (PowerUps* powers = hero->powerUps()) powers->setPowerUps();
 }
 
 void Initialization::LoadPlayerStats() {

@@ -1,6 +1,7 @@
 #include "hero/MovementPlayer.h"
 
 #include "hero/Initialization.h"
+#include "hero/PowerUps.h"
 #include "level/CameraMovement.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/Time.h"
@@ -54,6 +55,14 @@ REFLECT_COMPONENT(MovementPlayer) {
     t.handler("healthRegen", &MovementPlayer::healthRegen);
     t.handler("BlinkAway", &MovementPlayer::BlinkAway);
     t.handler("setPower", &MovementPlayer::setPower);
+}
+
+PowerUps* MovementPlayer::powerUps() {
+    // Held once found; a copied hero (a clone) finds its own.
+    PowerUps* held = powerUps_.get();
+    if (!held || !held->transform()->isChildOf(transform()))
+        powerUps_ = held = gameObject()->getComponentInChildren<PowerUps>(true);
+    return held;
 }
 
 void MovementPlayer::awake() {

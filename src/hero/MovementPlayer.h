@@ -10,6 +10,8 @@
 
 #include <vector>
 
+class PowerUps;
+
 class Animator;
 class CameraMovement;
 class Initialization;
@@ -94,7 +96,11 @@ public:
     /// The spring launch into the bonus room (heavy spring).
     Routine SpringJump(Ref<GameObject> spring);
 
+    /// The hero's power-ups (on its child 0), found once and held.
+    PowerUps* powerUps();
+
 private:
+    Ref<PowerUps> powerUps_;
     void walkBy(float dx) const;
     void setAnimFloat(const char* name, float value) const;
     void setAnimBool(const char* name, bool value) const;

@@ -118,7 +118,7 @@ void MovementPlayer::takeDamage(int damage, GameObject* source, int ExperienceCo
     Log::trace("healthUpdate1");
     if (HealthCount <= 0 || !alive || stoodDown_) return;
     Log::trace("healthUpdate2");
-    PowerUps* powers = gameObject()->getComponentInChildren<PowerUps>(true);
+    PowerUps* powers = powerUps();
     const bool shielded = powers && powers->Shield;
     if (!shielded || (source && source->compareTag("Boss"))) {
         // One touch, one hit: the layer split only parts the hero from layer-10 bodies, while

@@ -46,11 +46,8 @@ MovementPlayer* hero() {
 }
 
 PowerUps* heroPowerUps() {
-    GameObject* h = heroObject();
-    if (!h || h->transform().childCount() == 0) return nullptr;
-    static Ref<PowerUps> held;
-    static Ref<GameObject> on;
-    return part(h->transform().getChild(0)->gameObject(), held, on);
+    MovementPlayer* h = hero();
+    return h ? h->powerUps() : nullptr;
 }
 
 GameObject* cameraObject() {
