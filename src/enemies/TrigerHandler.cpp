@@ -1,6 +1,7 @@
 // Trigger zones: the notices and the order in which a zone's tag and name are checked.
 
 #include "enemies/TrigerHandler.h"
+#include "level/Singles.h"
 
 #include "hero/MovementPlayer.h"
 #include "hero/PlayerManeger.h"
@@ -32,10 +33,9 @@ void setHope(const Ref<Animator>& animal, bool on) {
 } // namespace
 
 void TrigerHandler::start() {
-    GameObject* camera = GameObject::FindWithTag("MainCamera");
-    obj = camera ? camera->getComponent<LevelManeger>() : nullptr;
+    obj = Singles::level();
     if (!obj)
-        Log::error(cat(gameObject()->name, ": TrigerHandler: no LevelManeger on the object tagged \"MainCamera\"; ",
+        Log::error(cat(gameObject()->name, ": TrigerHandler: no LevelManeger on \"Main Camera\"; ",
                        "the zone's actions cannot run"));
     GameObject* zone = gameObject();
     if (zone->compareTag("HammerCollect")) {

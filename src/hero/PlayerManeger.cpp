@@ -55,8 +55,7 @@ namespace {
 constexpr int killCue = 22;
 
 Initialization* findInit() {
-    GameObject* camera = GameObject::FindWithTag("MainCamera");
-    PlayerManeger::Init = camera ? camera->getComponent<Initialization>() : nullptr;
+    PlayerManeger::Init = Singles::hud();
     return PlayerManeger::Init.get();
 }
 

@@ -1,4 +1,5 @@
 #include "hero/RegenHealth.h"
+#include "level/Singles.h"
 
 #include "hero/MovementPlayer.h"
 #include "platform/core/Engine.h"
@@ -12,7 +13,7 @@ REFLECT_COMPONENT(RegenHealth) {
 }
 
 void RegenHealth::awake() {
-    if (GameObject* hero = GameObject::FindWithTag("Hero")) obj = hero->getComponentInParent<MovementPlayer>();
+    obj = Singles::hero();
 }
 
 void RegenHealth::onTriggerEnter(Collider& other) {

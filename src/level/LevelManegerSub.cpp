@@ -1,6 +1,7 @@
 // Doors, houses, portals and instant zones into a level's sub-level or bonus room and back.
 
 #include "hero/MovementPlayer.h"
+#include "level/Singles.h"
 #include "level/LevelManeger.h"
 #include "level/LevelToSub.h"
 #include "platform/core/Engine.h"
@@ -15,8 +16,7 @@ void LevelManeger::useDoor() {
     if (!zone) {
         Log::error(cat(gameObject()->name, ": LevelManeger.LvlToSub: action 1 without a CurrentObject; no passage"));
     } else if (zone->name == "Portal") {
-        if (GameObject* h = GameObject::FindWithTag("Hero"))
-            if (auto* movement = h->getComponent<MovementPlayer>()) movement->BlinkAway();
+        if (MovementPlayer* movement = Singles::hero()) movement->BlinkAway();
         startRoutine(DoorAnimation(zone));
     } else if (zone->compareTag("House") || zone->compareTag("HouseDoor")) {
         playSound(12);
