@@ -24,11 +24,17 @@
 #include "shell/LevelScreen.h"
 #include "shell/Settings.h"
 #include "shell/SoundManeger.h"
+#include "enemies/FrogScript.h"
+#include "hero/BulletScript.h"
+#include "enemies/SmallEnemy.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/Rigidbody.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <functional>
 #include <set>
 #include <string>
 
@@ -285,6 +291,45 @@ TEST_F(GameScene, EachWorldHasItsOwnLevelAndBossMusic) {
     // A level beyond the worlds with music of their own plays the first world's.
     EXPECT_EQ(sound->musicClip(1, 35)->path, sound->GameBGMusic.path);
     EXPECT_EQ(sound->musicClip(8, 39)->path, sound->BossLevelMusic.path);
+}
+
+// A fire ball flies level from the fire point of a hero standing on the ground: it meets the low
+// enemies on the same ground (their bodies or the stomp zones on their backs), from a hero a
+// little higher too (the lip of a slab).
+TEST_F(GameScene, AStandingHerosFireBallHitsTheLowEnemies) {
+    GameObject* player = GameObject::Find("Player");
+    ASSERT_NE(player, nullptr);
+    auto* hero = player->getComponent<MovementPlayer>();
+    ASSERT_TRUE(hero && hero->shootPos && !hero->bullet.empty() && hero->bullet[0]);
+    const float fireHeight = hero->shootPos->transform().localPosition.y; // above the hero's feet
+    const glm::vec2 floor{600, 400}; // well away from the scene's own objects
+    GameObject* ground = engine->createObject("TestGround");
+    ground->tag = "platform";
+    ground->transform().setPosition({floor.x, floor.y - 0.5f, 0});
+    ground->addComponent<BoxCollider>()->size = {20, 1};
+
+    struct Kind {
+        const char* prefab;
+        std::function<float(GameObject*)> health;
+    };
+    const Kind kinds[] = {
+        {"Enemies/Scorpion", [](GameObject* r) { return r->getComponentInChildren<SmallEnemy>()->Health; }},
+        {"Enemies/Frog", [](GameObject* r) { return r->getComponentInChildren<FrogScript>()->Health; }},
+    };
+    for (const Kind& k : kinds)
+        for (float lift : {0.0f, 0.1f}) {
+        SCOPED_TRACE(testing::Message() << k.prefab << " lift " << lift);
+        GameObject* enemy = engine->instantiate(Resources::load(k.prefab), {floor.x + 3, floor.y, 0}, glm::quat{1, 0, 0, 0});
+        ASSERT_NE(enemy, nullptr);
+        for (int i = 0; i < 20; ++i) engine->runFrame(1.0f / 60); // onto the ground
+        const float before = k.health(enemy);
+        GameObject* ball = engine->instantiate(hero->bullet[0].get(), {floor.x, floor.y + fireHeight + lift, 0}, glm::quat{1, 0, 0, 0});
+        ball->getComponent<BulletScript>()->fire(false);
+        for (int i = 0; i < 20; ++i) engine->runFrame(1.0f / 60);
+        EXPECT_LT(k.health(enemy), before) << "the fire ball flew over it";
+        engine->destroyImmediate(enemy);
+        }
+    engine->destroyImmediate(ground);
 }
 
 } // namespace
