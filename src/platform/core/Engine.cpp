@@ -26,6 +26,7 @@ Engine::Engine(std::string assetDir) : assetDir_(assetDir.empty() ? AssetRoot::g
 
 Engine::~Engine() {
     // Like quitting the app: live components hear onDisable and onDestroy, then everything goes.
+    tearingDown_ = true;
     for (Scene* s : {activeScene_, persistent_.get()}) {
         std::vector<GameObject*> roots = s->roots();
         for (GameObject* r : roots) destroyNow(r, false);

@@ -51,6 +51,8 @@ public:
 
     static Engine& current();
     static bool exists();
+    /// The engine is being destroyed (the app quits): objects are going in no particular order.
+    bool tearingDown() const { return tearingDown_; }
 
     const std::string& assetDir() const { return assetDir_; }
 
@@ -195,6 +197,7 @@ private:
     int64_t frameCount_ = 0;
     int64_t fixedStepCount_ = 0;
     bool shuttingDown_ = false;
+    bool tearingDown_ = false;
     bool inFixedStep_ = false;
     bool quitRequested_ = false;
 };

@@ -46,6 +46,9 @@ bool isOfType(const TypeInfo* actual, const TypeInfo* wanted) {
 
 void runAll(const std::vector<HandlerCall>& calls, const std::vector<std::function<void()>>& listeners, const Button& b,
             const char* what) {
+    // A button let go as the app quits (a walk key still held) has nothing left to stop, and what
+    // it would call may be gone already.
+    if (Engine::exists() && Engine::current().tearingDown()) return;
     // Copies: a listener may change the button's own lists.
     std::vector<HandlerCall> callsNow = calls;
     std::vector<std::function<void()>> listenersNow = listeners;

@@ -261,6 +261,31 @@ TEST_F(UiEvents, HidingAHeldButtonReleasesIt) {
     EXPECT_EQ(ups, 1);
 }
 
+// Quitting with the walk button held: the hero goes first, the button lets go after, and nothing
+// is called on the hero that is no longer there.
+TEST(UiQuit, AButtonHeldAsTheAppQuitsCallsNothing) {
+    Log::setEcho(false);
+    auto engine = std::make_unique<Engine>();
+    GameObject* hero = engine->createObject("Player");
+    hero->addComponent<ClickCounter>();
+    GameObject* c = engine->createObject("Canvas");
+    c->addComponent<RectTransform>();
+    c->addComponent<Canvas>();
+    GameObject* walk = engine->createObject("Walk");
+    walk->transform().setParent(&c->transform(), false);
+    walk->addComponent<RectTransform>();
+    auto* b = walk->addComponent<Button>();
+    b->onPointerUp.push_back({hero, "ClickCounter", "hit", 0});
+    int ups = 0;
+    b->addUpListener([&] { ++ups; });
+    b->press(1);
+    Log::mark();
+    engine.reset();
+    EXPECT_EQ(ups, 0);
+    for (const std::string& line : Log::linesSinceMark()) ADD_FAILURE() << line;
+    Log::setEcho(true);
+}
+
 TEST_F(UiEvents, ControlsFadeForKeysAndComeBackAtATouch) {
     GameObject* c = canvas();
     GameObject* controls = element(c, "Controls", {0.5f, 0.5f}, {0, 0}, {1920, 1080});
