@@ -201,11 +201,26 @@ void RenderLevelFrame(benchmark::State& state) {
     launch(game, level, 1);
     RenderSystem* rs = game.engine->system<RenderSystem>();
     if (!rs) std::abort();
+    BackendOptions o;
+    o.kind = BackendOptions::Kind::Headless;
+    o.wholePictures = state.range(1) != 0;
+    std::string error;
+    std::unique_ptr<RenderBackend> headless = makeBackend(o, error);
+    if (!headless) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    rs->setBackend(std::move(headless));
     for (int i = 0; i < 5; ++i) rs->drawNow();  // rasterise the level's art first
     for (auto _ : state) rs->drawNow();
-    state.SetLabel(level.name);
+    const RenderStats& s = rs->lastStats();
+    const double screen = double(o.width) * double(o.height);
+    state.SetLabel(level.name + (o.wholePictures ? " every draw whole" : ""));
+    state.counters["copies"] = s.copies;
+    state.counters["screens_drawn"] = s.pixelsDrawn / screen;
+    state.counters["screens_blended"] = s.pixelsBlended / screen;
 }
-BENCHMARK(RenderLevelFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(RenderLevelFrame)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // A level frame on SDL's software renderer, the path of a window without an accelerated renderer
 // (and the worst case we measure): time, and what SDL is asked to draw. Budget: at most 1.5

@@ -79,11 +79,14 @@ inline uint32_t tinted(uint32_t p, uint32_t r, uint32_t g, uint32_t b, uint32_t 
     return pa << 24 | pr << 16 | pg << 8 | pb;
 }
 
+constexpr int stripRows = 64;
+
 uint32_t factor(float v) { return uint32_t(std::clamp(v, 0.0f, 1.0f) * 256.0f + 0.5f); }
 
 }  // namespace
 
-SpanImage::SpanImage(const PixelImage& straight) : width_(straight.width), height_(straight.height) {
+SpanImage::SpanImage(const PixelImage& straight, int pieceTile)
+    : width_(straight.width), height_(straight.height), pieces_(PixelOps::pieces(straight, pieceTile)) {
     size_t visible = 0;
     for (uint32_t p : straight.pixels) visible += (p >> 24) != 0;
     pixels_.reserve(visible);
@@ -113,13 +116,56 @@ SpanImage::SpanImage(const PixelImage& straight) : width_(straight.width), heigh
     rowStart_.push_back(uint32_t(runs_.size()));
 }
 
+namespace {
+
+uint32_t opaqueColour(Color c) {
+    return 0xff000000u | uint32_t(std::clamp(c.r, 0.0f, 1.0f) * 255 + 0.5f) << 16 | uint32_t(std::clamp(c.g, 0.0f, 1.0f) * 255 + 0.5f) << 8 |
+           uint32_t(std::clamp(c.b, 0.0f, 1.0f) * 255 + 0.5f);
+}
+
+PixelRect intersect(PixelRect a, PixelRect b) {
+    int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+}  // namespace
+
 void Compositor::clear(Color c) {
-    uint32_t v = 0xff000000u | uint32_t(std::clamp(c.r, 0.0f, 1.0f) * 255 + 0.5f) << 16 |
-                 uint32_t(std::clamp(c.g, 0.0f, 1.0f) * 255 + 0.5f) << 8 | uint32_t(std::clamp(c.b, 0.0f, 1.0f) * 255 + 0.5f);
-    std::fill(frame_.pixels.begin(), frame_.pixels.end(), v);
+    counts_ = {};
+    if (deferred_) {
+        ops_.clear();
+        clearPending_ = true;
+        clearColour_ = opaqueColour(c);
+        return;
+    }
+    std::fill(frame_.pixels.begin(), frame_.pixels.end(), opaqueColour(c));
 }
 
 void Compositor::draw(const SpanImage& img, int x, int y, int sx, int sy, int sw, int sh, Color tint) {
+    PixelRect part = intersect({sx, sy, sw, sh}, {0, 0, img.width_, img.height_});
+    int ox = x - sx, oy = y - sy;
+    PixelRect screen{0, 0, frame_.width, frame_.height};
+    if (!deferred_) {
+        ++counts_.copies;
+        drawNow(img, x, y, sx, sy, sw, sh, tint);
+        return;
+    }
+    // Drawn later as one, within the bounds of the pieces it shows; its opaque pieces cover.
+    int x0 = INT32_MAX, y0 = INT32_MAX, x1 = INT32_MIN, y1 = INT32_MIN;
+    for (const PixelOps::Piece& piece : img.pieces_) {
+        PixelRect src = intersect(part, {piece.x, piece.y, piece.width, piece.height});
+        if (src.empty()) continue;
+        x0 = std::min(x0, src.x), y0 = std::min(y0, src.y), x1 = std::max(x1, src.x + src.w), y1 = std::max(y1, src.y + src.h);
+    }
+    if (x0 >= x1) return;
+    PixelRect to = intersect({x0 + ox, y0 + oy, x1 - x0, y1 - y0}, screen);
+    if (to.empty()) return;
+    // A tint at full alpha keeps opaque pixels opaque.
+    ops_.push_back({&img, ox, oy, to, tint, 0, tint == Color::white() || factor(tint.a) == 256});
+}
+
+void Compositor::drawNow(const SpanImage& img, int x, int y, int sx, int sy, int sw, int sh, Color tint) {
     // Clip the source part to the picture, then to the frame.
     if (sx < 0) x -= sx, sw += sx, sx = 0;
     if (sy < 0) y -= sy, sh += sy, sy = 0;
@@ -133,19 +179,25 @@ void Compositor::draw(const SpanImage& img, int x, int y, int sx, int sy, int sw
     int clipLo = sx, clipHi = sx + sw;
     for (int row = 0; row < sh; ++row) {
         int srcY = sy + row;
-        uint32_t* dst = frame_.pixels.data() + size_t(y + row) * size_t(frame_.width) + x - sx;
-        for (uint32_t r = img.rowStart_[size_t(srcY)]; r < img.rowStart_[size_t(srcY) + 1]; ++r) {
-            const SpanImage::Run& run = img.runs_[r];
-            int lo = std::max<int>(run.x, clipLo), hi = std::min<int>(run.x + run.length, clipHi);
+        uint32_t* dst = pixels_ + size_t(y + row) * stride_ + x - sx;
+        // Runs are in order: start at the first that reaches into the part shown.
+        const SpanImage::Run* run = img.runs_.data() + img.rowStart_[size_t(srcY)];
+        const SpanImage::Run* last = img.runs_.data() + img.rowStart_[size_t(srcY) + 1];
+        run = std::partition_point(run, last, [clipLo](const SpanImage::Run& r) { return r.x + r.length <= clipLo; });
+        for (; run != last && run->x < clipHi; ++run) {
+            int lo = std::max<int>(run->x, clipLo), hi = std::min<int>(run->x + run->length, clipHi);
             if (lo >= hi) continue;
-            const uint32_t* src = img.pixels_.data() + run.start + (lo - run.x);
+            const uint32_t* src = img.pixels_.data() + run->start + (lo - run->x);
             uint32_t* out = dst + lo;
             int n = hi - lo;
+            counts_.drawn += n;
             if (!plain) {
+                counts_.blended += n;
                 for (int i = 0; i < n; ++i) out[i] = over(tinted(src[i], tr, tg, tb, ta), out[i]);
-            } else if (run.opaque) {
+            } else if (run->opaque) {
                 std::memcpy(out, src, size_t(n) * 4);
             } else {
+                counts_.blended += n;
                 overRun(src, out, n);
             }
         }
@@ -159,10 +211,67 @@ void Compositor::fill(float x0, float y0, float x1, float y1, Color c) {
     uint32_t a = uint32_t(std::clamp(c.a, 0.0f, 1.0f) * 255 + 0.5f);
     auto ch = [a](float v) { return (uint32_t(std::clamp(v, 0.0f, 1.0f) * 255 + 0.5f) * a + 127) / 255; };
     uint32_t src = a << 24 | ch(c.r) << 16 | ch(c.g) << 8 | ch(c.b);
-    for (int y = iy0; y < iy1; ++y) {
-        uint32_t* row = frame_.pixels.data() + size_t(y) * size_t(frame_.width);
-        if (a == 255) std::fill(row + ix0, row + ix1, src | 0xff000000u);
-        else
-            overFill(src, row + ix0, ix1 - ix0);
+    PixelRect r{ix0, iy0, ix1 - ix0, iy1 - iy0};
+    if (deferred_) {
+        ops_.push_back({nullptr, 0, 0, r, Color::white(), src, a == 255});
+        return;
     }
+    ++counts_.copies;
+    fillNow(r, src);
+}
+
+void Compositor::fillNow(PixelRect r, uint32_t src) {
+    bool solid = src >> 24 == 255;
+    double n = double(r.w) * double(r.h);
+    counts_.drawn += n;
+    if (!solid) counts_.blended += n;
+    for (int y = r.y; y < r.y + r.h; ++y) {
+        uint32_t* row = pixels_ + size_t(y) * stride_ + r.x;
+        if (solid) std::fill(row, row + r.w, src);
+        else
+            overFill(src, row, r.w);
+    }
+}
+
+void Compositor::flush(uint32_t* target, size_t stride) {
+    if (!deferred_ || (ops_.empty() && !clearPending_)) return;
+    // From the last draw to the first: the bands of each that no later opaque one covers.
+    CoverGrid grid{frame_.width, frame_.height};
+    bands_.clear();
+    shownFrom_.assign(ops_.size(), 0);
+    for (size_t i = ops_.size(); i-- > 0;) {
+        shownFrom_[i] = bands_.size();
+        const Op& op = ops_[i];
+        grid.visibleBands(op.rect, bands_);
+        if (!op.covers) continue;
+        if (!op.image) {
+            grid.cover(op.rect);
+            continue;
+        }
+        for (const PixelOps::Piece& piece : op.image->pieces_)
+            if (piece.opaque) grid.cover(intersect({piece.x + op.ox, piece.y + op.oy, piece.width, piece.height}, op.rect));
+    }
+    size_t clearFrom = bands_.size();
+    if (clearPending_) grid.visibleBands({0, 0, frame_.width, frame_.height}, bands_);
+    counts_.copies += int(bands_.size());
+    if (target) pixels_ = target, stride_ = stride;
+    // A strip of the frame is a few hundred kilobytes: blending into it reads pixels the cache holds.
+    for (int y0 = 0; y0 < frame_.height; y0 += stripRows) {
+        PixelRect strip{0, y0, frame_.width, std::min(stripRows, frame_.height - y0)};
+        for (size_t b = clearFrom; b < bands_.size(); ++b)
+            if (PixelRect v = intersect(bands_[b], strip); !v.empty()) fillNow(v, clearColour_);
+        for (size_t i = 0; i < ops_.size(); ++i) {
+            const Op& op = ops_[i];
+            if (op.rect.y >= strip.y + strip.h || op.rect.y + op.rect.h <= strip.y) continue;
+            for (size_t b = shownFrom_[i], end = i == 0 ? clearFrom : shownFrom_[i - 1]; b < end; ++b) {
+                PixelRect v = intersect(bands_[b], strip);
+                if (v.empty()) continue;
+                if (op.image) drawNow(*op.image, v.x, v.y, v.x - op.ox, v.y - op.oy, v.w, v.h, op.tint);
+                else fillNow(v, op.colour);
+            }
+        }
+    }
+    pixels_ = frame_.pixels.data(), stride_ = size_t(frame_.width);
+    ops_.clear();
+    clearPending_ = false;
 }

@@ -134,7 +134,7 @@ struct Prepared {
     // PixelOps::pieces), so that transparent pixels are never blended and opaque ones copied;
     // an accelerated renderer scales and turns the whole picture as one.
     std::vector<Part> parts;
-    std::unique_ptr<SpanImage> spans;  // headless
+    std::unique_ptr<SpanImage> spans;  // our compositor (headless, or a window without an accelerated renderer)
     int w = 0, h = 0;
     int64_t lastUsed = 0;
     size_t bytes = 0;
@@ -164,7 +164,7 @@ public:
     }
 
     bool openHeadless(int w, int h, std::string&) {
-        compositor_ = std::make_unique<Compositor>(std::max(1, w), std::max(1, h));
+        compositor_ = std::make_unique<Compositor>(std::max(1, w), std::max(1, h), !wholePictures_);
         bake_ = true;
         describe_ = cat("headless software ", w, "x", h);
         return true;
@@ -246,7 +246,7 @@ public:
         int w = 0, h = 0;
         SDL_GetWindowSizeInPixels(window_, &w, &h);
         if (!compositor_ || compositor_->width() != w || compositor_->height() != h)
-            compositor_ = std::make_unique<Compositor>(std::max(1, w), std::max(1, h));
+            compositor_ = std::make_unique<Compositor>(std::max(1, w), std::max(1, h), !wholePictures_);
     }
 
     glm::ivec2 outputSize() const override {
@@ -367,10 +367,14 @@ public:
     }
 
     void end(bool present) override {
+        if (present && compositor_ && window_) presentSurface();
         flush();
         flushBatch();
+        if (compositor_) {
+            const Compositor::Counts& n = compositor_->counts();
+            stats_.copies = n.copies, stats_.pixelsDrawn = n.drawn, stats_.pixelsBlended = n.blended;
+        }
         if (present && renderer_) SDL_RenderPresent(renderer_);
-        if (present && compositor_ && window_) presentSurface();
         if (frame_ % 60 == 0 || bytes_ > cacheBytes_) evict();
         stats_.cachedBytes = bytes_;
         stats_.cachedEntries = prepared_.size();
@@ -378,12 +382,22 @@ public:
     }
 
     bool readPixels(PixelImage& out) override {
-        flush();
-        flushBatch();
         if (compositor_) {
+            if (SDL_Surface* surface = inWindow_ && !compositor_->waiting() ? SDL_GetWindowSurface(window_) : nullptr) {
+                // The last frame went straight into the window.
+                out = PixelImage(compositor_->width(), compositor_->height());
+                SDL_ConvertPixels(out.width, out.height, surface->format->format, surface->pixels, surface->pitch, SDL_PIXELFORMAT_ARGB8888,
+                                  out.pixels.data(), out.width * 4);
+                for (uint32_t& p : out.pixels) p |= 0xff000000u;
+                return true;
+            }
+            compositor_->flush();
+            inWindow_ = false;
             out = compositor_->frame();
             return true;
         }
+        flush();
+        flushBatch();
         glm::ivec2 size = outputSize();
         out = PixelImage(size.x, size.y);
         if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, out.pixels.data(), size.x * 4) != 0) {
@@ -400,6 +414,7 @@ public:
     std::string describe() const override { return describe_; }
 
     void clearCaches() override {
+        flush();  // the frame's waiting draws point at pictures about to go
         vertices_.clear(), indices_.clear();
         batchTexture_ = nullptr;
         for (auto& [k, p] : prepared_) destroyParts(p);
@@ -417,14 +432,28 @@ private:
         return white.get();
     }
 
+    // A whole frame waiting in a window whose pixels are laid out as ours is drawn straight into
+    // them; otherwise the frame is drawn and then copied.
     void presentSurface() {
         SDL_Surface* surface = SDL_GetWindowSurface(window_);
-        if (!surface) return;
-        const PixelImage& f = compositor_->frame();
-        int w = std::min(surface->w, f.width), h = std::min(surface->h, f.height);
+        if (!surface) {
+            compositor_->flush();
+            return;
+        }
+        Uint32 format = surface->format->format;
+        bool sameLayout = format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888;
         SDL_LockSurface(surface);
-        SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_ARGB8888, f.pixels.data(), f.width * 4, surface->format->format, surface->pixels,
-                          surface->pitch);
+        if (sameLayout && compositor_->frameWaiting() && surface->w >= compositor_->width() && surface->h >= compositor_->height() &&
+            surface->pitch % 4 == 0) {
+            compositor_->flush(static_cast<uint32_t*>(surface->pixels), size_t(surface->pitch / 4));
+            inWindow_ = true;
+        } else {
+            compositor_->flush();
+            const PixelImage& f = compositor_->frame();
+            SDL_ConvertPixels(std::min(surface->w, f.width), std::min(surface->h, f.height), SDL_PIXELFORMAT_ARGB8888, f.pixels.data(),
+                              f.width * 4, format, surface->pixels, surface->pitch);
+            inWindow_ = false;
+        }
         SDL_UnlockSurface(surface);
         SDL_UpdateWindowSurface(window_);
     }
@@ -585,6 +614,7 @@ private:
     // far background behind the near hills and the ground is never drawn), and the clear only
     // when something shows it.
     void flush() {
+        if (compositor_) compositor_->flush();
         if (!defer_ || flushed_) return;
         flushed_ = true;
         CoverGrid grid{int(screenW_), int(screenH_)};
@@ -704,7 +734,7 @@ private:
         if (picture.empty()) return nullptr;
         Prepared p;
         if (compositor_) {
-            p.spans = std::make_unique<SpanImage>(picture);
+            p.spans = std::make_unique<SpanImage>(picture, pieceTile);
             p.bytes = p.spans->bytes();
         } else {
             std::vector<PixelOps::Piece> pieces;
@@ -866,6 +896,7 @@ private:
     Uint32 opaqueFormat_ = 0;  // software renderer: the frame's pixel format, for opaque pieces
     SDL_Surface* offscreen_ = nullptr;  // Kind::Software: the frame the software renderer draws into
     bool ownsVideo_ = false;
+    bool inWindow_ = false;  // our compositor's last frame was drawn straight into the window
     bool bake_ = false;
     bool vsync_ = false;
     std::string describe_;

@@ -133,3 +133,41 @@ TEST(WindowBackend, SoftwareWindowDrawsLikeAHeadlessFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+// A window without an accelerated renderer gets its frames drawn straight into its pixels: what
+// it shows, read back after the present, is the headless frame of the same draws.
+TEST(WindowBackend, APresentedSoftwareWindowHoldsTheHeadlessFrame) {
+    Log::setEcho(false);
+    Engine engine{CANOPY_ASSET_DIR};
+    BackendOptions o;
+    o.kind = BackendOptions::Kind::Window;
+    o.width = 320, o.height = 180;
+    std::string error;
+    auto window = makeBackend(o, error);
+    if (!window) GTEST_SKIP() << "no video driver: " << error;
+    if (window->describe() != "window, software compositor") GTEST_SKIP() << "an accelerated renderer: " << window->describe();
+    o.kind = BackendOptions::Kind::Headless;
+    auto headless = makeBackend(o, error);
+    ASSERT_TRUE(headless) << error;
+    auto red = Sprite::fromSvg(svgSquare("#ff0000"), "red");
+    for (RenderBackend* b : {window.get(), headless.get()}) {
+        for (int frame = 0; frame < 2; ++frame) {  // the second draws over the first's pixels
+            b->begin({0.1f, 0.2f, 0.3f, 1});
+            b->draw(DrawCommand::rect(red.get(), {20.0f + float(frame) * 30, 10}, {200, 150}, Color::white()));
+            b->draw(DrawCommand::rect(nullptr, {0, 100}, {320, 180}, {1, 1, 1, 0.4f}));
+            b->draw(DrawCommand::rect(red.get(), {250, 40}, {300, 90}, {0.2f, 1, 1, 0.7f}));
+            b->end(true);
+        }
+    }
+    PixelImage shown, expected;
+    ASSERT_TRUE(window->readPixels(shown));
+    ASSERT_TRUE(headless->readPixels(expected));
+    ASSERT_EQ(shown.width, 320);
+    EXPECT_TRUE(shown.pixels == expected.pixels);
+    EXPECT_TRUE(near(rgb(shown.at(100, 50)), {255, 0, 0}));
+    Log::setEcho(true);
+}
+
+}  // namespace
