@@ -6,6 +6,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define CANOPY_AVX2 1
+#endif
 
 namespace {
 
@@ -44,9 +48,39 @@ inline __m128i over4(__m128i src, __m128i dst) {
 }
 #endif
 
+#if CANOPY_AVX2
+// over4() for eight pixels at once, where the processor has AVX2 (the same sums per lane).
+__attribute__((target("avx2"))) inline __m256i overHalf8(__m256i s16, __m256i d16) {
+    __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s16, 0xff), 0xff);
+    __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(d16, _mm256_sub_epi16(_mm256_set1_epi16(255), a)), _mm256_set1_epi16(128));
+    return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
+}
+
+__attribute__((target("avx2"))) int overRun8(const uint32_t* src, uint32_t* out, int n) {
+    const __m256i zero = _mm256_setzero_si256(), opaque = _mm256_set1_epi32(int(0xff000000u));
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+        __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + i));
+        __m256i lo = overHalf8(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero));
+        __m256i hi = overHalf8(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_or_si256(_mm256_add_epi8(s, _mm256_packus_epi16(lo, hi)), opaque));
+    }
+    return i;
+}
+
+const bool hasAvx2 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+#endif
+
 // A run of premultiplied pixels over the frame.
 inline void overRun(const uint32_t* src, uint32_t* out, int n) {
     int i = 0;
+#if CANOPY_AVX2
+    if (hasAvx2 && n >= 8) i = overRun8(src, out, n);
+#endif
 #if defined(__SSE2__)
     for (; i + 4 <= n; i += 4) {
         __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));

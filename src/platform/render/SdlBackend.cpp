@@ -727,7 +727,7 @@ private:
         auto it = prepared_.find(k);
         if (it != prepared_.end()) return &it->second;
         if (collecting_) {
-            makePicture(k, s, c);  // only to learn which raster it would need
+            makePicture(k, s, c);  // only to learn which raster it would need: it stops there
             return nullptr;
         }
         PixelImage picture = makePicture(k, s, c);
@@ -806,12 +806,14 @@ private:
             float scale = std::max(c.borderScale, 1e-3f);
             int rw = std::max(1, int(std::lround(s.pixelSize().x * scale))), rh = std::max(1, int(std::lround(s.pixelSize().y * scale)));
             const PixelImage& src = s.isVector() ? base(s, rw, rh) : s.pixels();
+            if (collecting_) return {};
             float rasterScale = float(src.width) / std::max(s.pixelSize().x, 1.0f);
             PixelImage core = PixelOps::slice(src, border * rasterScale, k.w, k.h, c.borderScale / rasterScale);
             return finish(std::move(core), k, angle, flipY, tint, plainTint);
         }
         const PixelImage& src = base(s, int(std::lround(float(k.w) / std::max(c.uvMax.x - c.uvMin.x, 1e-3f))),
                                      int(std::lround(float(k.h) / std::max(c.uvMax.y - c.uvMin.y, 1e-3f))));
+        if (collecting_) return {};
         PixelTransform t;
         t.uvMin = c.uvMin, t.uvMax = c.uvMax;
         t.width = k.w, t.height = k.h;
