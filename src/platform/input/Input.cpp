@@ -304,7 +304,12 @@ void Input::beginFrame() {
             auto phase = TouchPhase(e.phase);
             if (phase == TouchPhase::Began) {
                 s.last = InputDevice::Touch;
-                if (t && t->phase != TouchPhase::Began) {
+                if (t && (t->phase == TouchPhase::Ended || t->phase == TouchPhase::Canceled)) {
+                    // The id was lifted this frame and a new touch took it: the new touch begins
+                    // next frame, or the lift would be lost and the new touch read as a move.
+                    heldTouches.push_back(e.id);
+                    later.push_back(e);
+                } else if (t && t->phase != TouchPhase::Began) {
                     t->deltaPosition += e.position - t->position;
                     t->position = e.position;
                     t->phase = TouchPhase::Moved;

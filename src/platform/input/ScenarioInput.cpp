@@ -19,19 +19,21 @@
 
 namespace {
 
-// Touches the scenario holds, by finger id, with their screen positions.
+// Touches the scenario holds, by finger id, with their screen positions. Every touch gets a new
+// id: one lifted by the previous command may not have reached a frame yet, and a new touch on
+// its id would wait a frame behind the lift.
 struct Fingers {
     const Engine* engine = nullptr;
     std::map<int, glm::vec2> held;
+    int next = 0;
 
     std::map<int, glm::vec2>& now() {
-        if (engine != &Engine::current()) engine = &Engine::current(), held.clear();
+        if (engine != &Engine::current()) engine = &Engine::current(), held.clear(), next = 0;
         return held;
     }
     int take(glm::vec2 at) {
         auto& h = now();
-        int id = 0;
-        while (h.count(id)) ++id;
+        int id = next++;
         h[id] = at;
         return id;
     }

@@ -88,6 +88,29 @@ TEST_F(InputState, TouchesKeepTheirOwnIdsAndCancelAllLiftsEverything) {
 
 namespace {
 
+// A finger lifted and another put down with the same id between two frames (a scenario's
+// "touch up" and the next "tap"): the lift shows in one frame, the new touch begins in the next.
+TEST_F(InputState, ATouchEndedAndBegunAgainBetweenFramesIsALiftThenANewTouch) {
+    Input::pushTouch(0, TouchPhase::Began, {10, 10});
+    Input::beginFrame();
+    Input::beginFrame();
+    Input::pushTouch(0, TouchPhase::Ended, {10, 10});
+    Input::pushTouch(0, TouchPhase::Began, {900, 500});
+    Input::pushTouch(0, TouchPhase::Ended, {900, 500});
+    Input::beginFrame();
+    ASSERT_TRUE(Input::findTouch(0));
+    EXPECT_EQ(Input::findTouch(0)->phase, TouchPhase::Ended);
+    EXPECT_EQ(Input::findTouch(0)->position, glm::vec2(10, 10));
+    Input::beginFrame();
+    ASSERT_TRUE(Input::findTouch(0));
+    EXPECT_EQ(Input::findTouch(0)->phase, TouchPhase::Began);
+    EXPECT_EQ(Input::findTouch(0)->position, glm::vec2(900, 500));
+    Input::beginFrame();
+    EXPECT_EQ(Input::findTouch(0)->phase, TouchPhase::Ended);
+    Input::beginFrame();
+    EXPECT_EQ(Input::touchCount(), 0);
+}
+
 TEST_F(InputState, VibrationRumblesAConnectedPadUnlessSwitchedOff) {
     Prefs::use(nullptr);
     Prefs::DeleteKey("Controls.Rumble");

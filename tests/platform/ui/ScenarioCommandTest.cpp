@@ -102,6 +102,24 @@ TEST_F(ScenarioInput, RawTouchesAreInReferencePixelsAndHoldWhileOthersTap) {
     frame();
     EXPECT_EQ(walkUps, 1);
     EXPECT_FALSE(run("touch", {"up", "1", "1"}).failure.empty());
+
+    // A release and the next touch with no frame between: the walk lets go and the tap lands.
+    run("touch", {"down", "160", "920"});
+    frame();
+    run("touch", {"up", "160", "920"});
+    run("tap", {"/Canvas/Jump"});
+    EXPECT_EQ(walkUps, 2);
+    EXPECT_EQ(jumps, 2);
+    EXPECT_FALSE(walk->isPressed());
+    // ...and a new touch down right after a release holds its own button.
+    run("touch", {"down", "1700", "920"});
+    frame();
+    run("touch", {"up", "1700", "920"});
+    run("touch", {"down", "160", "920"});
+    frame();
+    frame();
+    EXPECT_TRUE(walk->isPressed());
+    EXPECT_EQ(jumps, 3);
 }
 
 TEST_F(ScenarioInput, KeyPressLastsOneFrame) {
