@@ -3,10 +3,9 @@
 #include "platform/core/Log.h"
 #include "platform/net/Json.h"
 #include "platform/services/local/CloudAnswers.h"
+#include "platform/services/local/CloudHttp.h"
 #include "platform/services/ServicesWire.h"
 
-#include <curl/curl.h>
-#include <mutex>
 #include <nlohmann/json.hpp>
 
 using nlohmann::json;
@@ -15,20 +14,6 @@ namespace {
 
 constexpr long connectTimeoutMs = 2000;
 constexpr long requestTimeoutMs = 10000;
-constexpr size_t maxAnswerBytes = ServicesWire::maxBodyBytes;
-
-void globalInit() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-size_t collect(char* data, size_t size, size_t count, void* user) {
-    auto* out = static_cast<std::string*>(user);
-    size_t n = size * count;
-    if (out->size() + n > maxAnswerBytes) return 0; // makes curl stop with a write error
-    out->append(data, n);
-    return n;
-}
 
 CloudOutcome malformed(const std::string& server, const std::string& what) {
     return CloudOutcome::fail(ServicesStatus::Internal, cat(server, ": malformed answer: ", what));
@@ -44,19 +29,10 @@ using CloudAnswers::readMetadata;
 struct HttpGameCloud::Impl {
     std::string base; // http://host:port
     std::string addressError;
-    CURL* curl = nullptr;
-
-    ~Impl() {
-        if (curl) curl_easy_cleanup(curl);
-    }
+    CloudHttp transfer;
 
     CloudOutcome request(const char* method, const std::string& path, const json* body, json& answer) {
         if (!addressError.empty()) return CloudOutcome::fail(ServicesStatus::NetworkError, addressError);
-        if (!curl) curl = curl_easy_init();
-        if (!curl) return CloudOutcome::fail(ServicesStatus::NetworkError, "curl cannot start");
-        curl_easy_reset(curl);
-        std::string url = base + path;
-        std::string received;
         std::string sent;
         try {
             if (body) sent = body->dump();
@@ -64,37 +40,16 @@ struct HttpGameCloud::Impl {
             // Text that is not UTF-8 cannot travel in JSON; the caller's input, not the server's fault.
             return CloudOutcome::fail(ServicesStatus::BadInput, cat(method, " ", path, ": the request holds text that is not UTF-8"));
         }
-        curl_slist* headers = nullptr;
-        headers = curl_slist_append(headers,
-                                    cat(ServicesWire::markerHeader, ": ", ServicesWire::markerValue).c_str());
-        headers = curl_slist_append(headers, "Content-Type: application/json");
-        headers = curl_slist_append(headers, "Expect:"); // no 100-continue round trip for bodies over 1 KiB
-        curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-        curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http");
-        // A proxy named in the environment must not see or catch loopback requests.
-        curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");
-        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, connectTimeoutMs);
-        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, requestTimeoutMs);
-        curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
-        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &received);
-        std::string verb = method;
-        if (verb == "POST") {
-            curl_easy_setopt(curl, CURLOPT_POST, 1L);
-            curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(sent.size()));
-            curl_easy_setopt(curl, CURLOPT_POSTFIELDS, sent.c_str());
-        } else if (verb != "GET") {
-            curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method);
-        }
-        CURLcode rc = curl_easy_perform(curl);
-        long http = 0;
-        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &http);
-        curl_slist_free_all(headers);
-        if (rc != CURLE_OK)
-            return CloudOutcome::fail(ServicesStatus::NetworkError,
-                                      cat(base, ": ", method, " ", path, ": ", curl_easy_strerror(rc)));
-
+        CloudHttp::Request r;
+        r.method = method;
+        r.url = base + path;
+        r.headers = {cat(ServicesWire::markerHeader, ": ", ServicesWire::markerValue)};
+        r.body = body ? &sent : nullptr;
+        r.connectTimeoutMs = connectTimeoutMs, r.timeoutMs = requestTimeoutMs;
+        CloudHttp::Reply reply = transfer.exchange(r);
+        if (!reply.sent) return CloudOutcome::fail(ServicesStatus::NetworkError, cat(base, ": ", method, " ", path, ": ", reply.error));
+        const std::string& received = reply.body;
+        const long http = reply.status;
         if (std::string deep = jsonDepthError(received); !deep.empty())
             return malformed(base, cat(method, " ", path, " gave an answer that ", deep.substr(deep.find(": ") + 2)));
         answer = json::parse(received, nullptr, false);
@@ -114,7 +69,6 @@ struct HttpGameCloud::Impl {
 };
 
 HttpGameCloud::HttpGameCloud(const std::string& url) : impl_(std::make_unique<Impl>()) {
-    globalInit();
     std::string host;
     int port = 0;
     if (ServicesWire::parseServerUrl(url, host, port, impl_->addressError))

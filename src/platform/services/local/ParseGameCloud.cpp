@@ -3,13 +3,12 @@
 #include "platform/core/Log.h"
 #include "platform/net/Json.h"
 #include "platform/services/local/CloudAnswers.h"
+#include "platform/services/local/CloudHttp.h"
 #include "platform/services/ServicesWire.h"
 #include "platform/store/SettingsStore.h"
 
 #include <algorithm>
 #include <cmath>
-#include <curl/curl.h>
-#include <mutex>
 #include <nlohmann/json.hpp>
 #include <cstring>
 #include <random>
@@ -20,7 +19,6 @@ namespace {
 
 constexpr long connectTimeoutMs = 2000;
 constexpr long requestTimeoutMs = 15000;
-constexpr size_t maxAnswerBytes = ServicesWire::maxBodyBytes;
 constexpr const char* base62 = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
 constexpr size_t objectIdLength = 10;
 // Error codes of the server: its own, and the ones our functions give.
@@ -29,19 +27,6 @@ constexpr int64_t invalidSession = 209;
 constexpr int64_t validationError = 142;
 constexpr int64_t duplicateValue = 137;
 constexpr int64_t conflictCode = 409;
-
-void globalInit() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-size_t collect(char* data, size_t size, size_t count, void* user) {
-    auto* out = static_cast<std::string*>(user);
-    size_t n = size * count;
-    if (out->size() + n > maxAnswerBytes) return 0;
-    out->append(data, n);
-    return n;
-}
 
 using CloudAnswers::badName;
 using CloudAnswers::getInt;
@@ -91,11 +76,8 @@ struct ParseGameCloud::Impl {
     std::string appId;
     std::string addressError;
     std::shared_ptr<SettingsStore> store;
-    CURL* curl = nullptr;
+    CloudHttp transfer;
 
-    ~Impl() {
-        if (curl) curl_easy_cleanup(curl);
-    }
 
     std::string storeKey() const { return "cloud-accounts " + base; }
 
@@ -150,51 +132,27 @@ struct ParseGameCloud::Impl {
                          json& answer, int64_t* code = nullptr) {
         if (code) *code = 0;
         if (!addressError.empty()) return CloudOutcome::fail(ServicesStatus::NetworkError, addressError);
-        if (!curl) curl = curl_easy_init();
-        if (!curl) return CloudOutcome::fail(ServicesStatus::NetworkError, "curl cannot start");
-        curl_easy_reset(curl);
-        std::string url = base + path;
-        std::string received;
         std::string sent;
         try {
             if (body) sent = body->dump();
         } catch (const nlohmann::json::exception&) {
             return CloudOutcome::fail(ServicesStatus::BadInput, cat(method, " ", path, ": the request holds text that is not UTF-8"));
         }
-        curl_slist* headers = nullptr;
-        headers = curl_slist_append(headers, cat("X-Parse-Application-Id: ", appId).c_str());
-        if (!token.empty()) headers = curl_slist_append(headers, cat("X-Parse-Session-Token: ", token).c_str());
-        headers = curl_slist_append(headers, "Content-Type: application/json");
-        headers = curl_slist_append(headers, "Expect:");
-        curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-        curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L); // a redirect would carry the session elsewhere
-        if (base.rfind("http://", 0) == 0) curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");
-        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, connectTimeoutMs);
-        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, requestTimeoutMs);
-        curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
-        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &received);
-        std::string verb = method;
-        if (verb == "POST") {
-            curl_easy_setopt(curl, CURLOPT_POST, 1L);
-            curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(sent.size()));
-            curl_easy_setopt(curl, CURLOPT_POSTFIELDS, sent.c_str());
-        } else if (verb != "GET") {
-            curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method);
-            if (body) {
-                curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(sent.size()));
-                curl_easy_setopt(curl, CURLOPT_POSTFIELDS, sent.c_str());
-            }
-        }
-        CURLcode rc = curl_easy_perform(curl);
-        long http = 0;
-        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &http);
-        curl_slist_free_all(headers);
+        CloudHttp::Request r;
+        r.method = method;
+        r.url = base + path;
+        r.headers = {cat("X-Parse-Application-Id: ", appId)};
+        if (!token.empty()) r.headers.push_back(cat("X-Parse-Session-Token: ", token));
+        r.body = body ? &sent : nullptr;
+        r.protocols = "http,https";
+        r.noProxy = base.rfind("http://", 0) == 0;
+        r.connectTimeoutMs = connectTimeoutMs, r.timeoutMs = requestTimeoutMs;
+        CloudHttp::Reply reply = transfer.exchange(r);
+        const std::string& received = reply.body;
+        const long http = reply.status;
         // The path alone names the request: the token travels in a header and never in a message.
         std::string what = cat(base, ": ", method, " ", path);
-        if (rc != CURLE_OK) return CloudOutcome::fail(ServicesStatus::NetworkError, cat(what, ": ", curl_easy_strerror(rc)));
+        if (!reply.sent) return CloudOutcome::fail(ServicesStatus::NetworkError, cat(what, ": ", reply.error));
         if (http == 413) return CloudOutcome::fail(ServicesStatus::BadInput, cat(what, ": the request is too large"));
         if (std::string deep = jsonDepthError(received); !deep.empty())
             return CloudOutcome::fail(ServicesStatus::Internal, cat(what, ": malformed answer: ", deep));
@@ -335,7 +293,6 @@ std::string ParseGameCloud::checkUrl(const std::string& url) {
 ParseGameCloud::ParseGameCloud(const std::string& url, const std::string& appId,
                                std::shared_ptr<SettingsStore> accounts)
     : impl_(std::make_unique<Impl>()) {
-    globalInit();
     impl_->store = std::move(accounts);
     impl_->appId = appId;
     impl_->addressError = checkUrl(url);
